@@ -1,0 +1,94 @@
+#include "app/startup/Startup.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/BuildConstants.h"
+#include "app/ClientConfig.h"
+#include "login/LoginWindowInstance.h"
+#include "login/MicroClientLogin.h"
+#include "platform/com.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+constexpr DWORD kLoginWindowStyle = 0x96C80000;
+
+// Rewrites the desktop shortcut to this executable; every failure abandons it
+// quietly.
+void WriteDesktopShortcut() {
+  IShellLinkW* link = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))) ||
+      !link)
+    return;
+  WCHAR exePath[MAX_PATH] = {};
+  if (::GetModuleFileNameW(nullptr, exePath, MAX_PATH) == 0) {
+    link->Release();
+    return;
+  }
+  link->SetPath(exePath);
+  IPersistFile* file = nullptr;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) || !file) {
+    link->Release();
+    return;
+  }
+  WCHAR desktop[MAX_PATH] = {};
+  WCHAR shortcut[MAX_PATH] = {};
+  if (::SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOP, FALSE) && ShortcutPath(desktop, GameTitle, shortcut))
+    file->Save(shortcut, FALSE);
+  file->Release();
+  link->Release();
+}
+
+}  // namespace
+
+bool ShortcutPath(LPCWSTR desktop, LPCWSTR title, WCHAR (&out)[MAX_PATH]) {
+  std::u16string path = desktop ? desktop : u"";
+  path += u"//";
+  path += title ? title : u"";
+  path += u".lnk";
+  if (path.size() + 1 > MAX_PATH) return false;
+  std::memcpy(out, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+  return true;
+}
+
+LONG SilentExceptionFilter(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
+int RunMicroClient(HINSTANCE instance, CMicroClientLogin* (*loginWindow)()) {
+  if (!loginWindow) loginWindow = &LoginWindowInstance;
+  int exitCode = 0;
+
+  const bool com = SUCCEEDED(::CoInitialize(nullptr));
+  if (com) WriteDesktopShortcut();
+
+  CPaintManagerUI::SetInstance(instance);
+  CPaintManagerUI::SetResourceDll(instance);
+
+  LoadClientConfig();
+
+  CMicroClientLogin* login = loginWindow();
+  HANDLE mutex = nullptr;
+  if (!login) {
+    exitCode = -1;
+  } else {
+    ::_set_abort_behavior(0, _WRITE_ABORT_MSG | _CALL_REPORTFAULT);
+    ::SetUnhandledExceptionFilter(&SilentExceptionFilter);
+
+    const ClientConfig& config = GetClientConfig();
+    mutex = ::OpenMutexW(MUTEX_ALL_ACCESS, TRUE, config.clientName);
+    if (mutex) {
+      ::MessageBoxW(nullptr, _T("微端已经运行了。"), _T("提示"), MB_OK | MB_ICONINFORMATION);
+    } else {
+      mutex = ::CreateMutexW(nullptr, FALSE, config.clientName);
+      login->Create(nullptr, _T("QumoClient"), kLoginWindowStyle, 0, 0, 0, 0, 0);
+      login->CenterWindow();
+      ::ShowWindow(login->GetHWND(), SW_SHOWNORMAL);
+      CPaintManagerUI::MessageLoop();
+    }
+  }
+
+  if (mutex) ::CloseHandle(mutex);
+  if (com) ::CoUninitialize();
+  return exitCode;
+}

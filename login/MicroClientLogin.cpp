@@ -1,0 +1,105 @@
+#include "login/MicroClientLogin.h"
+
+#include "app/BuildConstants.h"
+#include "app/ClientConfig.h"
+#include "login/MircroClientWebFrame.h"
+#include "ui/UIControl.h"
+
+namespace {
+
+constexpr UINT kIconResource = 103;
+constexpr UINT kSkinPackageResource = 101;
+
+void OpenLink(LPCWSTR url) {
+  ::ShellExecuteW(nullptr, _T("open"), url, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace
+
+bool SetupFloatingButton(CControlUI* control, int x, int y, int width, int height) {
+  if (!control) return false;
+  if (!control->IsFloat()) control->SetFloat(true);
+  control->SetFixedXY(SIZE{x, y});
+  control->SetFixedWidth(width);
+  control->SetFixedHeight(height);
+  return true;
+}
+
+LPCWSTR CMicroClientLogin::GetFrameClassName() const { return _T("QumoClientFrame"); }
+
+LRESULT CMicroClientLogin::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if ((uMsg == WM_SIZE || uMsg == WM_MOVE) && m_pWebFrame) {
+    RECT rc{};
+    ::GetWindowRect(m_hWnd, &rc);
+    m_pWebFrame->FollowLoginWindow(rc.left, rc.top, rc.right, rc.bottom);
+  }
+  return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+void CMicroClientLogin::OnFinalMessage(HWND) { delete this; }
+
+void CMicroClientLogin::InitWindow() {
+  const ClientConfig& config = GetClientConfig();
+  SetIcon(kIconResource);
+  ResizeClient(config.loginFrameSize.cx, config.loginFrameSize.cy);
+  // The drag band reaches down as far as the window is wide.
+  m_PaintManager.SetCaptionRect(RECT{0, 0, 0, config.loginFrameSize.cx});
+
+  m_pWebFrame = new CMircroClientWebFrame();
+  const RECT& web = config.loginWebRect;
+  m_pWebFrame->FollowLoginWindow(web.left, web.top, web.right, web.bottom);
+  m_pWebFrame->Create(m_hWnd, _T("QumoWindow"), 0x96C80000, 0, 0, 0, 0, 0);
+  m_pWebFrame->ShowWindow(true, true);
+
+  struct Placement {
+    const WCHAR* name;
+    const RECT* rect;
+  };
+  const Placement placements[] = {
+      {_T("minbtn"), &config.miniRect},         {_T("closebtn"), &config.closeRect},
+      {_T("officialbtn"), &config.officialRect}, {_T("forumbtn"), &config.forumRect},
+      {_T("supportbtn"), &config.supportRect},   {_T("rechargebtn"), &config.rechargeRect},
+  };
+  for (const Placement& p : placements) {
+    CControlUI* control = m_PaintManager.FindControl(p.name);
+    if (!control) continue;
+    const RECT& r = *p.rect;
+    SetupFloatingButton(control, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+
+  ::SetWindowTextW(m_hWnd, config.clientName);
+}
+
+void CMicroClientLogin::OnClick(TNotifyUI& msg) {
+  const CDuiString& name = msg.pSender->GetName();
+  if (name == _T("minbtn")) {
+    SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  } else if (name == _T("closebtn")) {
+    if (::MessageBoxW(m_hWnd, _T("此操作将退出游戏，是否继续？"), _T("提示"), MB_YESNO | MB_ICONINFORMATION) == IDYES)
+      Close(1);
+  } else if (name == _T("officialbtn")) {
+    OpenLink(OfficialSiteUrl);
+  } else if (name == _T("forumbtn")) {
+    OpenLink(ForumUrl);
+  } else if (name == _T("supportbtn")) {
+    OpenLink(SupportChatUrl);
+  } else if (name == _T("rechargebtn")) {
+    OpenLink(RechargeUrl);
+  }
+}
+
+CDuiString CMicroClientLogin::GetSkinDirectory() { return CDuiString(_T(".\\")); }
+
+CDuiString CMicroClientLogin::GetLayoutFileName() { return CDuiString(_T("login.xml")); }
+
+LRESULT CMicroClientLogin::ResponseDefaultKeyEvent(WPARAM) { return 0; }
+
+UILIB_RESOURCETYPE CMicroClientLogin::GetResourceType() const { return UILIB_ZIPRESOURCE; }
+
+UINT CMicroClientLogin::GetResourceID() const { return kSkinPackageResource; }
+
+LRESULT CMicroClientLogin::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled) {
+  ::PostQuitMessage(0);
+  bHandled = false;
+  return 0;
+}

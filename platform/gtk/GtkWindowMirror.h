@@ -1,0 +1,92 @@
+// One undecorated GtkWindow that mirrors one top-level window of the core:
+// its place, state, title, icons, shape and pixels, and the input that the
+// display delivers to it.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <vector>
+
+#include "platform/presenter.h"
+
+namespace platform::gtk {
+
+class GtkPresenter;
+
+class GtkWindowMirror {
+ public:
+  GtkWindowMirror(GtkPresenter& presenter, HWND hwnd);
+  ~GtkWindowMirror();
+  GtkWindowMirror(const GtkWindowMirror&) = delete;
+  GtkWindowMirror& operator=(const GtkWindowMirror&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  GtkWindow* window() const { return GTK_WINDOW(window_); }
+  GdkWindow* gdkWindow() const { return gtk_widget_get_window(window_); }
+  // Mapped on the display and not minimised.
+  bool onScreen() const { return shown_ && !minimized_; }
+  // The rectangle last asked of the display, screen coordinates.
+  const RECT& rect() const { return applied_; }
+
+  // Brings the mirror up to date with the core after a change (Change bits).
+  void Sync(unsigned changes);
+  // The surface of hwnd (this window or one of its child windows) changed
+  // inside dirty, client coordinates of hwnd.
+  void InvalidateContent(HWND hwnd, const RECT& dirty);
+  void InvalidateAll();
+  void UpdateShape();
+  // The display started or stopped compositing.
+  void CompositingChanged();
+  // The core made this window active: give it the keyboard focus, now or as
+  // soon as it shows.
+  void Activate();
+
+  // Child widgets (the browser view of a child window) at window coordinates.
+  void PlaceChild(GtkWidget* widget, const GdkRectangle& where, bool visible);
+  void RemoveChild(GtkWidget* widget);
+  void ChildRects(std::vector<GdkRectangle>* out) const;
+
+ private:
+  static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self);
+  static gboolean OnButton(GtkWidget*, GdkEventButton*, gpointer self);
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion*, gpointer self);
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll*, gpointer self);
+  static gboolean OnLeave(GtkWidget*, GdkEventCrossing*, gpointer self);
+  static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer self);
+  static gboolean OnFocus(GtkWidget*, GdkEventFocus*, gpointer self);
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer self);
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean OnMapEvent(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken*, gpointer self);
+  static gboolean OnChildPosition(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer self);
+
+  // Child windows without a widget, over their parent's surface, in the order
+  // they were created (which is their stacking order unless restacked).
+  void PaintChildren(cairo_t* cr, HWND parent, const RECT& origin) const;
+  void ApplyGeometry(const WindowView& view, bool force);
+  void ApplyVisibility(const WindowView& view);
+  void ApplyStyle(const WindowView& view);
+  void ApplyIcons(const WindowView& view);
+
+  GtkPresenter& presenter_;
+  HWND hwnd_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* overlay_ = nullptr;
+  RECT applied_{};  // the rectangle last asked of the display
+  gint64 requestedAt_ = 0;
+  bool awaitingConfigure_ = false;  // the display has not confirmed applied_ yet
+  bool shown_ = false;
+  bool minimized_ = false;  // iconified, or hidden for want of a window manager
+  bool focusPending_ = false;
+  int reasserted_ = 0;
+  gint64 mappedAt_ = 0;  // when the window last appeared on the display  // times the core's rectangle was asked again after the window manager moved it
+  std::map<GtkWidget*, GdkRectangle> children_;
+  // Without a compositor: the per-pixel alpha surface as solid pixels.
+  std::vector<std::uint32_t> solid_;
+  cairo_region_t* boundingShape_ = nullptr;
+  cairo_region_t* inputShape_ = nullptr;
+};
+
+}  // namespace platform::gtk

@@ -1,0 +1,87 @@
+#include "platform/gtk/WindowShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::gtk {
+
+Runs OpaqueRuns(const Surface& surface, POINT offset, BYTE minAlpha, bool byColorKey, COLORREF colorKey) {
+  // Surface words are 0xAARRGGBB; a COLORREF is 0x00BBGGRR.
+  const std::uint32_t key = ((colorKey & 0xFF) << 16) | (colorKey & 0xFF00) | ((colorKey >> 16) & 0xFF);
+  auto shows = [&](std::uint32_t pixel) {
+    if ((pixel >> 24) < minAlpha) return false;
+    if (byColorKey && (pixel & 0xFFFFFF) == key) return false;
+    return true;
+  };
+  Runs runs;
+  if (surface.width <= 0 || surface.height <= 0 ||
+      surface.pixels.size() < static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height))
+    return runs;
+  for (int y = 0; y < surface.height; ++y) {
+    const std::uint32_t* row = surface.pixels.data() + static_cast<size_t>(y) * surface.width;
+    int x = 0;
+    while (x < surface.width) {
+      while (x < surface.width && !shows(row[x])) ++x;
+      if (x == surface.width) break;
+      const int start = x;
+      while (x < surface.width && shows(row[x])) ++x;
+      runs.push_back(RECT{start + offset.x, y + offset.y, x + offset.x, y + offset.y + 1});
+    }
+  }
+  return runs;
+}
+
+void SolidPixels(const Surface& surface, const RECT& area, std::vector<std::uint32_t>* out) {
+  const size_t count = static_cast<size_t>(surface.width) * static_cast<size_t>(std::max(surface.height, 0));
+  if (surface.width <= 0 || surface.pixels.size() < count) return;
+  RECT r = area;
+  if (out->size() != count) {
+    out->assign(count, 0);
+    r = RECT{0, 0, surface.width, surface.height};
+  }
+  const int left = std::max<int>(r.left, 0), right = std::min<int>(r.right, surface.width);
+  const int top = std::max<int>(r.top, 0), bottom = std::min<int>(r.bottom, surface.height);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const size_t i = static_cast<size_t>(y) * surface.width + x;
+      const std::uint32_t p = surface.pixels[i];
+      const unsigned a = p >> 24;
+      if (a == 0) {
+        (*out)[i] = 0;
+        continue;
+      }
+      auto channel = [&](int shift) { return std::min(255u, (((p >> shift) & 0xFF) * 255 + a / 2) / a) << shift; };
+      (*out)[i] = 0xFF000000 | channel(16) | channel(8) | channel(0);
+    }
+  }
+}
+
+Runs RoundRectRuns(const RECT& rect, SIZE ellipse) {
+  Runs runs;
+  const LONG width = rect.right - rect.left;
+  const LONG height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) return runs;
+  const double a = std::min<double>(ellipse.cx, width) / 2.0;
+  const double b = std::min<double>(ellipse.cy, height) / 2.0;
+  for (LONG y = rect.top; y < rect.bottom; ++y) {
+    LONG inset = 0;
+    if (a >= 1.0 && b >= 1.0) {
+      // Distance of the pixel row's centre from the corner ellipse's centre
+      // line; rows outside the corner bands are not cut.
+      const double cy = y + 0.5;
+      double dy = 0;
+      if (cy < rect.top + b)
+        dy = rect.top + b - cy;
+      else if (cy > rect.bottom - b)
+        dy = cy - (rect.bottom - b);
+      if (dy > 0) {
+        const double t = std::min(1.0, dy / b);
+        inset = static_cast<LONG>(std::lround(a - a * std::sqrt(1.0 - t * t)));
+      }
+    }
+    if (rect.left + inset < rect.right - inset) runs.push_back(RECT{rect.left + inset, y, rect.right - inset, y + 1});
+  }
+  return runs;
+}
+
+}  // namespace platform::gtk

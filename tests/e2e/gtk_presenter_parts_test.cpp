@@ -1,0 +1,112 @@
+// The display-free parts of the GTK presenter: window shapes from pixels and
+// regions, and the key translation.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+
+#include "platform/gtk/KeyMap.h"
+#include "platform/gtk/WindowShape.h"
+
+namespace platform::gtk {
+namespace {
+
+bool Same(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+::testing::AssertionResult RunsAre(const Runs& got, const Runs& want) {
+  bool same = got.size() == want.size();
+  for (size_t i = 0; same && i < got.size(); ++i) same = Same(got[i], want[i]);
+  if (same) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  for (const RECT& r : got) failure << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "} ";
+  return failure;
+}
+
+Surface MakeSurface(int width, int height, std::vector<std::uint32_t> pixels) {
+  return Surface{width, height, std::move(pixels)};
+}
+
+TEST(WindowShape, PerPixelAlphaLeavesOutFullyTransparentPixelsOnly) {
+  const std::uint32_t o = 0xFF112233, h = 0x01000000, t = 0x00000000;
+  const Surface s = MakeSurface(4, 3, {t, o, o, t,   //
+                                       o, t, h, o,   //
+                                       t, t, t, t});
+  EXPECT_TRUE(RunsAre(OpaqueRuns(s, POINT{0, 0}, 1, false, 0),
+                      {{1, 0, 3, 1}, {0, 1, 1, 2}, {2, 1, 4, 2}}));
+  // The surface sits at the client area's offset inside the window.
+  EXPECT_TRUE(RunsAre(OpaqueRuns(s, POINT{10, 20}, 1, false, 0),
+                      {{11, 20, 13, 21}, {10, 21, 11, 22}, {12, 21, 14, 22}}));
+}
+
+TEST(WindowShape, WithoutCompositorHalfTransparentPixelsShowAtFullColour) {
+  const std::uint32_t half = 0x80402010, faint = 0x10080402;
+  const Surface s = MakeSurface(3, 1, {half, faint, 0xFF102030});
+  EXPECT_TRUE(RunsAre(OpaqueRuns(s, POINT{0, 0}, kSolidAlpha, false, 0), {{0, 0, 1, 1}, {2, 0, 3, 1}}));
+  std::vector<std::uint32_t> solid;
+  SolidPixels(s, RECT{0, 0, 3, 1}, &solid);
+  ASSERT_EQ(solid.size(), 3u);
+  EXPECT_EQ(solid[0], 0xFF804020u);
+  EXPECT_EQ(solid[2], 0xFF102030u);
+  // Once the copy has the surface's size, only the given area is converted.
+  std::vector<std::uint32_t> part(3, 0);
+  SolidPixels(s, RECT{2, 0, 3, 1}, &part);
+  EXPECT_EQ(part[0], 0u);
+  EXPECT_EQ(part[2], 0xFF102030u);
+}
+
+TEST(WindowShape, ColourKeyMatchesTheExactColourWhateverTheAlpha) {
+  const COLORREF green = RGB(0, 255, 0);
+  const std::uint32_t key = 0xFF00FF00, keyNoAlpha = 0x0000FF00, nearly = 0xFF00FE00;
+  const Surface s = MakeSurface(3, 1, {key, nearly, keyNoAlpha});
+  EXPECT_TRUE(RunsAre(OpaqueRuns(s, POINT{0, 0}, 0, true, green), {{1, 0, 2, 1}}));
+  // Red and blue are not swapped: COLORREF is 0x00BBGGRR, pixels 0xAARRGGBB.
+  const Surface red = MakeSurface(2, 1, {0xFFFF0000, 0xFF0000FF});
+  EXPECT_TRUE(RunsAre(OpaqueRuns(red, POINT{0, 0}, 0, true, RGB(255, 0, 0)), {{1, 0, 2, 1}}));
+}
+
+TEST(WindowShape, RoundRectangleCutsOnlyTheCorners) {
+  const Runs runs = RoundRectRuns(RECT{0, 0, 20, 10}, SIZE{8, 8});
+  ASSERT_EQ(runs.size(), 10u);
+  EXPECT_GT(runs[0].left, 0);
+  EXPECT_EQ(runs[0].left, 20 - runs[0].right);    // symmetric left and right
+  EXPECT_TRUE(Same(runs[5], RECT{0, 5, 20, 6}));  // the middle is whole
+  EXPECT_EQ(runs[0].left, runs[9].left);          // symmetric top and bottom
+  for (size_t i = 1; i < 4; ++i) EXPECT_LE(runs[i].left, runs[i - 1].left);
+  // Without an ellipse the region is the plain rectangle.
+  EXPECT_TRUE(RunsAre(RoundRectRuns(RECT{2, 3, 5, 5}, SIZE{0, 0}), {{2, 3, 5, 4}, {2, 4, 5, 5}}));
+  EXPECT_TRUE(RoundRectRuns(RECT{0, 0, 0, 5}, SIZE{4, 4}).empty());
+}
+
+TEST(KeyMap, VirtualKeys) {
+  struct {
+    unsigned keyval;
+    WPARAM vk;
+  } const cases[] = {
+      {GDK_KEY_a, 'A'},           {GDK_KEY_Z, 'Z'},           {GDK_KEY_7, '7'},
+      {GDK_KEY_F1, 0x70},         {GDK_KEY_F8, VK_F8},        {GDK_KEY_F12, 0x7B},
+      {GDK_KEY_Return, VK_RETURN}, {GDK_KEY_KP_Enter, VK_RETURN}, {GDK_KEY_Escape, VK_ESCAPE},
+      {GDK_KEY_Tab, VK_TAB},      {GDK_KEY_ISO_Left_Tab, VK_TAB}, {GDK_KEY_space, VK_SPACE},
+      {GDK_KEY_BackSpace, VK_BACK}, {GDK_KEY_Delete, 0x2E},   {GDK_KEY_Left, VK_LEFT},
+      {GDK_KEY_Down, VK_DOWN},    {GDK_KEY_Shift_R, VK_SHIFT}, {GDK_KEY_Control_L, VK_CONTROL},
+      {GDK_KEY_Alt_L, VK_MENU},   {GDK_KEY_KP_3, 0x63},       {GDK_KEY_comma, 0xBC},
+      {GDK_KEY_EuroSign, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VirtualKeyFromKeyval(c.keyval), c.vk) << std::hex << c.keyval;
+}
+
+TEST(KeyMap, TypedCharacters) {
+  EXPECT_EQ(CharactersFromKeyval(GDK_KEY_a, false), u"a");
+  EXPECT_EQ(CharactersFromKeyval(GDK_KEY_A, false), u"A");
+  EXPECT_EQ(CharactersFromKeyval(GDK_KEY_a, true), u"\x01");
+  EXPECT_EQ(CharactersFromKeyval(GDK_KEY_Return, false), u"\r");
+  EXPECT_EQ(CharactersFromKeyval(GDK_KEY_Escape, false), u"\x1B");
+  EXPECT_EQ(CharactersFromKeyval(GDK_KEY_BackSpace, false), u"\b");
+  EXPECT_EQ(CharactersFromKeyval(GDK_KEY_Delete, false), u"");
+  EXPECT_EQ(CharactersFromKeyval(GDK_KEY_F8, false), u"");
+  EXPECT_EQ(CharactersFromKeyval(GDK_KEY_EuroSign, false), u"\u20AC");
+  // Outside the basic plane a key types a surrogate pair.
+  EXPECT_EQ(CharactersFromKeyval(0x0101F600, false), u"\U0001F600");
+}
+
+}  // namespace
+}  // namespace platform::gtk

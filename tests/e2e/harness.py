@@ -1,0 +1,179 @@
+"""End-to-end harness: a virtual X display, the real executable, xdotool.
+
+Every process the harness starts is ended when the harness closes, whatever
+happened in the test.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+
+class Timeout(Exception):
+    pass
+
+
+def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+class Session:
+    """One virtual display with an optional window manager, and a scratch
+    home folder for the launcher (desktop, data and autostart folders)."""
+
+    def __init__(self, window_manager=False, size=(1920, 1080)):
+        self.procs = []
+        self.home = tempfile.mkdtemp(prefix="mc-e2e-home-")
+        self.display = None
+        self._start_display(size)
+        if window_manager:
+            self.start(["openbox", "--sm-disable"], quiet=True)
+            time.sleep(0.5)
+
+    # -- lifetime ---------------------------------------------------------
+    def _start_display(self, size):
+        for number in range(90, 140):
+            if os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            proc = subprocess.Popen(
+                ["Xvfb", ":%d" % number, "-screen", "0", "%dx%dx24" % size, "-nolisten", "tcp", "+extension", "RANDR"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            self.display = ":%d" % number
+            try:
+                wait_for(lambda: proc.poll() is not None or self._display_up(), timeout=10, what="Xvfb")
+            except Timeout:
+                proc.kill()
+                continue
+            if proc.poll() is None:
+                self.procs.append(proc)
+                return
+        raise RuntimeError("no free X display")
+
+    def _display_up(self):
+        return subprocess.run(["xdpyinfo"], env=self.env(), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+
+    def close(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                try:
+                    os.killpg(proc.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for proc in reversed(self.procs):
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                try:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                proc.wait()
+        self.procs = []
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- processes --------------------------------------------------------
+    def env(self, extra=None):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display or ""
+        env["HOME"] = self.home
+        env["XDG_CONFIG_HOME"] = os.path.join(self.home, ".config")
+        env["XDG_DATA_HOME"] = os.path.join(self.home, ".local", "share")
+        env["XDG_CACHE_HOME"] = os.path.join(self.home, ".cache")
+        env["XDG_CONFIG_DIRS"] = os.path.join(self.home, "etc-xdg")
+        env["NO_AT_BRIDGE"] = "1"
+        env["GDK_BACKEND"] = "x11"
+        env.pop("WAYLAND_DISPLAY", None)
+        if extra:
+            env.update(extra)
+        return env
+
+    def start(self, argv, quiet=False, extra_env=None):
+        out = subprocess.DEVNULL if quiet else None
+        proc = subprocess.Popen(argv, env=self.env(extra_env), stdout=out, stderr=out, start_new_session=True)
+        self.procs.append(proc)
+        return proc
+
+    def desktop(self):
+        return os.path.join(self.home, "Desktop")
+
+    # -- X queries --------------------------------------------------------
+    def xdotool(self, *args, check=True):
+        res = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env(), capture_output=True, text=True)
+        if check and res.returncode != 0:
+            raise RuntimeError("xdotool %s: %s" % (" ".join(map(str, args)), res.stderr.strip()))
+        return res.stdout.strip()
+
+    def windows(self, name=None, pid=None, visible=True):
+        args = ["search"]
+        if visible:
+            args.append("--onlyvisible")
+        if pid is not None:
+            args += ["--pid", pid]
+        args += ["--name", name if name is not None else ".*"]
+        out = self.xdotool(*args, check=False)
+        return [int(w) for w in out.split()] if out else []
+
+    def wait_window(self, name, pid=None, timeout=15):
+        return wait_for(lambda: self.windows(name, pid), timeout=timeout, what="window %r" % name)[0]
+
+    def wait_no_window(self, name, pid=None, timeout=10):
+        wait_for(lambda: not self.windows(name, pid), timeout=timeout, what="no window %r" % name)
+
+    def title(self, window):
+        return self.xdotool("getwindowname", window)
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window on the root."""
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    # -- input ------------------------------------------------------------
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", button)
+
+    def drag(self, x0, y0, x1, y1, steps=10):
+        self.xdotool("mousemove", "--sync", x0, y0)
+        self.xdotool("mousedown", 1)
+        for i in range(1, steps + 1):
+            self.xdotool("mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+            time.sleep(0.02)
+        time.sleep(0.1)
+        self.xdotool("mouseup", 1)
+
+    def key(self, keys, window=None):
+        if window is None:
+            self.xdotool("key", keys)
+        else:
+            self.xdotool("key", "--window", window, keys)
+
+
+def executable():
+    """The launcher under test: MC_EXE, or build/microclient."""
+    path = os.environ.get("MC_EXE")
+    if path:
+        return path
+    here = os.path.dirname(os.path.abspath(__file__))
+    return os.path.join(here, "..", "..", "build", "microclient")

@@ -1,0 +1,52 @@
+// A headless window system with the launcher's process state reset around
+// each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/ClientConfig.h"
+#include "login/LoginWindowInstance.h"
+#include "platform/headless/HeadlessPresenter.h"
+#include "platform/resources.h"
+#include "ui/UIManager.h"
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Single-instance guards belong to a display session; each test process
+    // is a session of its own, so tests running side by side (and a real
+    // launcher on this machine) never see each other's guard.
+    ::setenv("DISPLAY", ("headless-" + std::to_string(::getpid())).c_str(), 1);
+    presenter_ = std::make_unique<platform::headless::HeadlessPresenter>();
+    ResetClientConfig();
+    ForgetLoginWindowInstance();
+    CPaintManagerUI::ResetProcessState();
+    CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
+    CPaintManagerUI::SetResourceDll(::GetModuleHandleW(nullptr));
+  }
+
+  void TearDown() override {
+    presenter_.reset();
+    platform::OverrideResources(nullptr);
+    ResetClientConfig();
+    ForgetLoginWindowInstance();
+    CPaintManagerUI::ResetProcessState();
+  }
+
+  platform::headless::HeadlessPresenter& screen() { return *presenter_; }
+
+  // Runs the kit's message loop until the queue is empty, with the kit's
+  // pre-translation of keys.
+  platform::headless::PumpResult Pump() {
+    presenter_->SetPreTranslate([](const MSG& msg) { return CPaintManagerUI::TranslateMessage(&msg); });
+    return presenter_->Pump();
+  }
+
+  std::unique_ptr<platform::headless::HeadlessPresenter> presenter_;
+};

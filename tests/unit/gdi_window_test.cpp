@@ -1,0 +1,135 @@
+// Drawing into windows: BitBlt through a window DC and UpdateLayeredWindow.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "platform/headless/HeadlessPresenter.h"
+#include "platform/presenter.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr char16_t kClass[] = u"GdiWindowTest";
+
+class GdiWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kClass;
+    RegisterClassW(&wc);
+  }
+
+  HWND Make(DWORD exStyle, int width, int height) {
+    return CreateWindowExW(exStyle, kClass, u"", WS_POPUP | WS_VISIBLE, 50, 60, width, height, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  }
+
+  // A memory DC holding a top-down section filled by fill(x, y).
+  struct Source {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+  };
+  template <class F>
+  Source MakeSource(int width, int height, F fill) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    Source s;
+    s.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) pixels[y * width + x] = fill(x, y);
+    s.dc = CreateCompatibleDC(nullptr);
+    s.old = SelectObject(s.dc, s.bitmap);
+    return s;
+  }
+  static void Free(const Source& s) {
+    SelectObject(s.dc, s.old);
+    DeleteDC(s.dc);
+    DeleteObject(s.bitmap);
+  }
+
+  static std::uint32_t Pixel(HWND hwnd, int x, int y) {
+    const platform::Surface* surface = platform::GetWindowSurface(hwnd);
+    return surface->pixels[y * surface->width + x];
+  }
+
+  platform::headless::HeadlessPresenter presenter_;
+};
+
+// An ordinary window shows no alpha, so what lands in it is opaque.
+TEST_F(GdiWindowTest, BitBltIntoAWindowDc) {
+  HWND hwnd = Make(0, 40, 30);
+  ASSERT_NE(hwnd, nullptr);
+  Source source = MakeSource(10, 10, [](int x, int y) { return 0x00000000u | (y << 8) | x; });
+  const int updates = presenter_.ContentUpdates(hwnd);
+  HDC dc = GetDC(hwnd);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_TRUE(BitBlt(dc, 5, 6, 10, 10, source.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+  EXPECT_GT(presenter_.ContentUpdates(hwnd), updates);
+  EXPECT_EQ(Pixel(hwnd, 5, 6), 0xFF000000u);
+  EXPECT_EQ(Pixel(hwnd, 14, 15), 0xFF000909u);
+  EXPECT_EQ(Pixel(hwnd, 4, 6) >> 24, 0u) << "outside the copy";
+
+  // The DC of BeginPaint draws only where painting is due.
+  presenter_.Pump();
+  RECT due{0, 0, 8, 8};
+  InvalidateRect(hwnd, &due, FALSE);
+  PAINTSTRUCT ps{};
+  HDC paint = BeginPaint(hwnd, &ps);
+  ASSERT_NE(paint, nullptr);
+  Source white = MakeSource(40, 30, [](int, int) { return 0xFFFFFFFFu; });
+  BitBlt(paint, 0, 0, 40, 30, white.dc, 0, 0, SRCCOPY);
+  EndPaint(hwnd, &ps);
+  EXPECT_EQ(Pixel(hwnd, 7, 7), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(hwnd, 8, 8), 0xFF000203u);
+
+  Free(source);
+  Free(white);
+  DestroyWindow(hwnd);
+  EXPECT_EQ(GetDC(hwnd), nullptr);
+}
+
+TEST_F(GdiWindowTest, UpdateLayeredWindowHandsOverTheWholeContent) {
+  HWND layered = Make(WS_EX_LAYERED, 20, 20);
+  ASSERT_NE(layered, nullptr);
+  Source source = MakeSource(64, 48, [](int x, int y) { return x < 32 ? 0x80400000u | (y << 8) : 0u; });
+
+  POINT to{200, 100};
+  SIZE size{60, 40};
+  POINT from{4, 8};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(layered, nullptr, &to, &size, source.dc, &from, 0, &blend, ULW_ALPHA));
+
+  platform::WindowView view;
+  ASSERT_TRUE(platform::GetWindowView(layered, &view));
+  EXPECT_TRUE(view.layeredAlpha);
+  EXPECT_EQ(view.rect.left, 200);
+  EXPECT_EQ(view.rect.top, 100);
+  EXPECT_EQ(view.rect.right - view.rect.left, 60);
+  EXPECT_EQ(view.rect.bottom - view.rect.top, 40);
+  const platform::Surface* surface = platform::GetWindowSurface(layered);
+  ASSERT_EQ(surface->width, 60);
+  ASSERT_EQ(surface->height, 40);
+  EXPECT_EQ(Pixel(layered, 0, 0), 0x80400800u) << "premultiplied pixels kept as they are";
+  EXPECT_EQ(Pixel(layered, 27, 39), 0x80402F00u);
+  EXPECT_EQ(Pixel(layered, 28, 0), 0u) << "transparent stays transparent";
+  EXPECT_EQ(Pixel(layered, 59, 39), 0u) << "past the source's right edge";
+
+  // A constant opacity scales every channel.
+  blend.SourceConstantAlpha = 128;
+  ASSERT_TRUE(UpdateLayeredWindow(layered, nullptr, nullptr, nullptr, source.dc, &from, 0, &blend, ULW_ALPHA));
+  EXPECT_EQ(Pixel(layered, 0, 0), 0x40200400u);
+
+  HWND plain = Make(0, 20, 20);
+  EXPECT_FALSE(UpdateLayeredWindow(plain, nullptr, &to, &size, source.dc, &from, 0, &blend, ULW_ALPHA));
+  Free(source);
+  DestroyWindow(layered);
+  DestroyWindow(plain);
+}
+
+}  // namespace

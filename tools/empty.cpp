@@ -1,0 +1,1 @@
+// Compiled into a library that has no sources of its own yet.

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the launcher and its tests need, when missing.
+set -euo pipefail
+pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+      libgtk-3-dev libwebkit2gtk-4.1-dev libstb-dev zlib1g-dev
+      libgtest-dev libgmock-dev libbenchmark-dev
+      xvfb xauth xdotool x11-utils imagemagick openbox wmctrl
+      python3 fonts-noto-cjk)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,105 @@
+#include "ui/ImageTable.h"
+
+#include "ui/StbImage.h"
+
+void CImageTable::SetLayered(bool layered) {
+  layered_ = layered;
+  if (layered_) {
+    for (auto& entry : images_) entry.second->hasAlpha = true;
+  }
+}
+
+const TImageInfo* CImageTable::FindImage(const CDuiString& name) const {
+  auto it = images_.find(name.str());
+  return it == images_.end() ? nullptr : it->second.get();
+}
+
+const TImageInfo* CImageTable::GetImage(const CDuiString& name, const CDuiString& resType, DWORD mask) {
+  if (name.IsEmpty()) return nullptr;
+  if (const TImageInfo* known = FindImage(name)) return known;
+  std::unique_ptr<TImageInfo> image = Load(name, resType, mask);
+  if (!image) return nullptr;
+  if (layered_) image->hasAlpha = true;
+  const TImageInfo* result = image.get();
+  images_.emplace(name.str(), std::move(image));
+  return result;
+}
+
+bool CImageTable::AddImage(const CDuiString& name, std::vector<std::uint32_t> pixels, int width, int height,
+                           bool alpha) {
+  if (name.IsEmpty() || FindImage(name)) return false;
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (pixels.size() < count) return false;
+  pixels.resize(count);
+  auto image = std::make_unique<TImageInfo>();
+  image->pixels = std::move(pixels);
+  image->width = width;
+  image->height = height;
+  image->hasAlpha = alpha || layered_;
+  images_.emplace(name.str(), std::move(image));
+  return true;
+}
+
+std::unique_ptr<TImageInfo> CImageTable::Load(const CDuiString& name, const CDuiString& resType, DWORD mask) const {
+  std::unique_ptr<TImageInfo> image;
+  if (!resType.IsEmpty()) {
+    // A resource image is named by its decimal id.
+    const std::u16string_view digits = name.view();
+    if (digits.empty() || digits[0] < u'0' || digits[0] > u'9') return nullptr;
+    std::uint32_t id = 0;
+    for (std::size_t i = 0; i < digits.size() && digits[i] >= u'0' && digits[i] <= u'9' && id <= 0xffff; ++i) {
+      id = id * 10 + static_cast<std::uint32_t>(digits[i] - u'0');
+    }
+    if (id == 0 || id > 0xffff) return nullptr;
+    HRSRC resource = FindResourceW(resourceModule_, MAKEINTRESOURCEW(id), resType.GetData());
+    if (!resource) return nullptr;
+    HGLOBAL handle = LoadResource(resourceModule_, resource);
+    const DWORD size = SizeofResource(resourceModule_, resource);
+    const void* data = handle ? LockResource(handle) : nullptr;
+    if (!data || size == 0) return nullptr;
+    image = DecodeImage(static_cast<const unsigned char*>(data), size, mask);
+  } else {
+    std::vector<unsigned char> bytes;
+    if (!fetcher_ || !fetcher_(name, bytes) || bytes.empty()) return nullptr;
+    image = DecodeImage(bytes.data(), bytes.size(), mask);
+  }
+  if (image) image->resType = resType;
+  return image;
+}
+
+// The mask is compared with the pixel after premultiplication, the form the
+// record keeps. Opaque pixels are the same either way; a mask with alpha below
+// 255 can only match colours that premultiplication leaves as written.
+std::unique_ptr<TImageInfo> CImageTable::DecodeImage(const unsigned char* data, std::size_t size, DWORD mask) {
+  std::vector<unsigned char> rgba;
+  int width = 0, height = 0;
+  if (!DecodeImageRgba(data, size, kMaxImageSide, kMaxImagePixels, rgba, width, height)) return nullptr;
+
+  auto image = std::make_unique<TImageInfo>();
+  image->width = width;
+  image->height = height;
+  image->mask = mask;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  image->pixels.resize(count);
+  bool alpha = false;
+  const unsigned char* p = rgba.data();
+  for (std::size_t i = 0; i < count; ++i, p += 4) {
+    std::uint32_t r = p[0], g = p[1], b = p[2];
+    const std::uint32_t a = p[3];
+    if (a != 255) {
+      r = r * a / 255;
+      g = g * a / 255;
+      b = b * a / 255;
+      alpha = true;
+    }
+    std::uint32_t pixel = (a << 24) | (r << 16) | (g << 8) | b;
+    if (pixel == mask) {
+      pixel = 0;
+      alpha = true;
+    }
+    image->pixels[i] = pixel;
+  }
+  image->hasAlpha = alpha;
+  return image;
+}

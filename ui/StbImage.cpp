@@ -1,0 +1,50 @@
+#include "ui/StbImage.h"
+
+#include <climits>
+#include <cstdint>
+
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wtype-limits"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wdouble-promotion"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+bool DecodeImageRgba(const unsigned char* data, std::size_t size, int maxSide, std::size_t maxPixels,
+                     std::vector<unsigned char>& rgba, int& width, int& height) {
+  if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) return false;
+  const int length = static_cast<int>(size);
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data, length, &w, &h, &channels)) return false;
+  auto fits = [&](int cw, int ch) {
+    return cw > 0 && ch > 0 && cw <= maxSide && ch <= maxSide &&
+           static_cast<std::uint64_t>(cw) * static_cast<std::uint64_t>(ch) <= maxPixels;
+  };
+  if (!fits(w, h)) return false;
+  unsigned char* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+  if (!pixels) return false;
+  const bool ok = fits(w, h);
+  if (ok) {
+    rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    width = w;
+    height = h;
+  }
+  stbi_image_free(pixels);
+  return ok;
+}

@@ -1,0 +1,115 @@
+// CWebBrowserUI: the layout's "WebBrowser" element, the host of the embedded
+// web browser. It creates the browser at its first positioning, opens the
+// home page, passes the browser's events to its window's event handler and
+// imposes the host's policy on every page: no context menu, no scroll bars or
+// border, no script error dialogs, no downloads.
+//
+// For the engine it is the UI handler (IDocHostUIHandler), the command target
+// for script errors, the service provider of the download manager and the
+// event sink (IDispatch); for its window it is a key-message translator. It
+// counts references for the engine's sake, but the control lives exactly as
+// long as its window's layout.
+#pragma once
+
+#include "platform/webbrowser.h"
+#include "ui/UIActiveX.h"
+#include "ui/WebBrowserEventHandler.h"
+
+class CWebBrowserUI : public CActiveXUI,
+                      public IDocHostUIHandler,
+                      public IServiceProvider,
+                      public IOleCommandTarget,
+                      public IDispatch,
+                      public IDownloadManager,
+                      public ITranslateAccelerator {
+ public:
+  CWebBrowserUI();
+  ~CWebBrowserUI() override;
+
+  LPCWSTR GetClass() const override;
+  LPVOID GetInterface(LPCWSTR name) override;
+  void SetAttribute(LPCWSTR name, LPCWSTR value) override;
+
+  bool IsAutoNavigation() const { return m_bAutoNavi; }
+  void SetAutoNavigation(bool autoNavi) { m_bAutoNavi = autoNavi; }
+  const CDuiString& GetHomePage() const { return m_sHomePage; }
+  // Matters only for the navigation at creation.
+  void SetHomePage(LPCWSTR url) { m_sHomePage = url; }
+  // A null handler, or the current one, changes nothing.
+  void SetWebBrowserEventHandler(CWebBrowserEventHandler* handler);
+  CWebBrowserEventHandler* GetWebBrowserEventHandler() const { return m_pWebBrowserEventHandler; }
+
+  // The engine's browser with a reference the caller releases, or null while
+  // no browser exists.
+  IWebBrowser2* GetWebBrowser2();
+  void Refresh();
+  // Navigates the browser to url (nothing for null text or without a
+  // browser).
+  void Navigate2(LPCWSTR url);
+
+  // ---- IUnknown ---------------------------------------------------------------
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  // ---- IDocHostUIHandler ---------------------------------------------------------
+  HRESULT ShowContextMenu(DWORD id, POINT* point, IUnknown* commandTarget, IDispatch* object) override;
+  HRESULT GetHostInfo(DOCHOSTUIINFO* info) override;
+  HRESULT ShowUI(DWORD id, IOleInPlaceActiveObject* activeObject, IOleCommandTarget* commandTarget,
+                 IOleInPlaceFrame* frame, IOleInPlaceUIWindow* document) override;
+  HRESULT HideUI() override;
+  HRESULT UpdateUI() override;
+  HRESULT EnableModeless(BOOL enable) override;
+  HRESULT OnDocWindowActivate(BOOL activate) override;
+  HRESULT OnFrameWindowActivate(BOOL activate) override;
+  HRESULT ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window, BOOL frameWindow) override;
+  HRESULT TranslateAccelerator(LPMSG msg, const GUID* group, DWORD command) override;
+  HRESULT GetOptionKeyPath(LPOLESTR* key, DWORD reserved) override;
+  HRESULT GetDropTarget(IDropTarget* dropTarget, IDropTarget** replacement) override;
+  HRESULT GetExternal(IDispatch** external) override;
+  HRESULT TranslateUrl(DWORD translate, LPWSTR url, LPWSTR* translated) override;
+  HRESULT FilterDataObject(IDataObject* object, IDataObject** replacement) override;
+
+  // ---- IServiceProvider: the download manager only ---------------------------------
+  HRESULT QueryService(REFGUID service, REFIID iid, void** object) override;
+
+  // ---- IOleCommandTarget: script errors ------------------------------------------
+  HRESULT QueryStatus(const GUID* group, ULONG count, OLECMD* commands, OLECMDTEXT* text) override;
+  HRESULT Exec(const GUID* group, DWORD command, DWORD options, VARIANT* in, VARIANT* out) override;
+
+  // ---- IDispatch: the DWebBrowserEvents2 sink and the ambient properties ------------
+  HRESULT GetTypeInfoCount(UINT* count) override;
+  HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+  HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
+  HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, UINT* argError) override;
+
+  // ---- IDownloadManager ------------------------------------------------------------
+  HRESULT Download(IMoniker* moniker, IBindCtx* bindContext, DWORD bindVerb, LONG bindFlags, BINDINFO* bindInfo,
+                   LPCOLESTR headers, LPCOLESTR redirect, UINT codePage) override;
+
+  // ---- ITranslateAccelerator: keys for the page ----------------------------------------
+  // S_OK (0) when the browser consumed the key, S_FALSE when not, E_NOTIMPL
+  // while no browser exists.
+  LRESULT TranslateAccelerator(MSG* msg) override;
+
+ protected:
+  bool DoCreateControl() override;
+  HRESULT QueryHostInterface(REFIID iid, void** object) override;
+  void ReleaseControl() override;
+
+ private:
+  // The handler, or one that gives the default answers.
+  CWebBrowserEventHandler& Handler();
+  void ReleaseBrowser();
+  IDispatch* TopDocument();
+  void InstallUIHandler();
+  void StylePage();
+
+  bool m_bAutoNavi = false;
+  CDuiString m_sHomePage;
+  CWebBrowserEventHandler* m_pWebBrowserEventHandler = nullptr;
+  IWebBrowser2* m_pWebBrowser2 = nullptr;
+  DWORD m_dwCookie = 0;
+  ULONG m_refs = 0;
+};
