@@ -330,7 +330,7 @@ HRESULT CWebBrowserUI::Exec(const GUID* group, DWORD command, DWORD, VARIANT* in
     document->Release();
   }
   if (out) {
-    ::VariantClear(out);
+    ::VariantInit(out);
     out->vt = VT_BOOL;
     out->boolVal = VARIANT_TRUE;
   }
@@ -412,7 +412,7 @@ HRESULT CWebBrowserUI::Invoke(DISPID id, REFIID iid, LCID, WORD, DISPPARAMS* par
       // Images and videos load, background sounds do not; scripts and
       // embedded controls stay on.
       if (result) {
-        ::VariantClear(result);
+        ::VariantInit(result);
         result->vt = VT_I4;
         result->lVal = DLCTL_DLIMAGES | DLCTL_VIDEOS;
       }

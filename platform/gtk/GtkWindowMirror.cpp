@@ -1,7 +1,6 @@
 #include "platform/gtk/GtkWindowMirror.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/gtk/GtkPresenter.h"
 #include "platform/gtk/KeyMap.h"
@@ -173,8 +172,11 @@ void GtkWindowMirror::ApplyIcons(const WindowView& view) {
 }
 
 void GtkWindowMirror::ApplyGeometry(const WindowView& view, bool force) {
-  const RECT& r = view.rect;
-  if (Width(r) <= 0 || Height(r) <= 0) return;  // kept off the screen by ApplyVisibility
+  // A window without size still exists for the desktop (a taskbar entry that
+  // can close it); it is mapped at 1 x 1 with an empty shape.
+  RECT r = view.rect;
+  if (Width(r) <= 0) r.right = r.left + 1;
+  if (Height(r) <= 0) r.bottom = r.top + 1;
   if (!force && SameRect(r, applied_)) return;
   if (!force) reasserted_ = 0;
   applied_ = r;
@@ -188,7 +190,7 @@ void GtkWindowMirror::ApplyGeometry(const WindowView& view, bool force) {
 }
 
 void GtkWindowMirror::ApplyVisibility(const WindowView& view) {
-  const bool wanted = view.visible && Width(view.rect) > 0 && Height(view.rect) > 0;
+  const bool wanted = view.visible;
   GtkWindow* window = this->window();
   if (!wanted || (view.minimized && !presenter_.HasWindowManager())) {
     // Without a window manager nothing can show a minimised window as an
@@ -271,6 +273,10 @@ void GtkWindowMirror::UpdateShape() {
   }
   cairo_region_t* region =
       view.hasRegion ? RegionFromRuns(RoundRectRuns(view.regionRect, view.regionEllipse)) : nullptr;
+  if (Width(view.rect) <= 0 || Height(view.rect) <= 0) {
+    if (region) cairo_region_destroy(region);
+    region = cairo_region_create();  // nothing to show and nothing to click
+  }
 
   cairo_region_t* input = Intersect(content, region);
   cairo_region_t* bounding = visible ? Intersect(visible, region)
@@ -304,11 +310,6 @@ void GtkWindowMirror::RemoveChild(GtkWidget* widget) {
   if (!children_.erase(widget)) return;
   gtk_container_remove(GTK_CONTAINER(overlay_), widget);
   UpdateShape();
-}
-
-void GtkWindowMirror::ChildRects(std::vector<GdkRectangle>* out) const {
-  for (const auto& [widget, where] : children_)
-    if (gtk_widget_get_visible(widget)) out->push_back(where);
 }
 
 gboolean GtkWindowMirror::OnChildPosition(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer self) {

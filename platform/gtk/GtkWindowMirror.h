@@ -45,7 +45,6 @@ class GtkWindowMirror {
   // Child widgets (the browser view of a child window) at window coordinates.
   void PlaceChild(GtkWidget* widget, const GdkRectangle& where, bool visible);
   void RemoveChild(GtkWidget* widget);
-  void ChildRects(std::vector<GdkRectangle>* out) const;
 
  private:
   static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self);

@@ -9,6 +9,7 @@
 
 namespace platform::headless {
 
+// A COM object with its own reference count, deleted by its last Release.
 template <typename... Bases>
 class ComObject : public Bases... {
  public:
@@ -45,6 +46,7 @@ class Automation : public ComObject<Bases...> {
   }
 };
 
+// Hands an interface out with a new reference, as QueryInterface does.
 template <typename T>
 HRESULT Hand(T* interface, void** object) {
   interface->AddRef();

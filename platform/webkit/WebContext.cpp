@@ -28,7 +28,6 @@ WebContext::WebContext() {
 }
 
 void WebContext::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  g_printerr("DEBUG download-started view=%p\n", (void*)webkit_download_get_web_view(download));
   WebView* view = WebView::FromWebKitView(webkit_download_get_web_view(download));
   if (view) view->DownloadStarted(download);
 }

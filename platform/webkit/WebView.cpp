@@ -1,6 +1,7 @@
 #include "platform/webkit/WebView.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/webkit/WebContext.h"
 
@@ -15,15 +16,17 @@ constexpr const char* kHandler = "microclient";
 constexpr const char* kViewKey = "microclient-web-view";
 constexpr std::size_t kMaxIntents = 16;
 
-// Runs at the start of every document of every frame. A frame's document
-// reports its start and its load; every document reports its uncaught
-// errors, and the link clicks and form submissions made in it with whether
+// Runs at the start of every document of every frame. The top-level
+// document reports its title once parsed, a frame's document its start and
+// its load; every document reports its uncaught errors, and the link clicks and form submissions made in it with whether
 // they navigate a frame or the top-level page.
 constexpr const char* kFrameScript = R"JS((function () {
   var handler = window.webkit.messageHandlers.microclient;
   var post = function (message) { try { handler.postMessage(message); } catch (e) {} };
   var isTop = window === window.top;
-  if (!isTop) {
+  if (isTop) {
+    document.addEventListener('DOMContentLoaded', function () { post({kind: 'ready', title: document.title}); });
+  } else {
     post({kind: 'start', url: location.href});
     addEventListener('load', function () { post({kind: 'load', url: location.href}); });
   }
@@ -215,7 +218,10 @@ void WebView::RunScript(const std::string& script) {
 
 std::string WebView::Uri() const { return Text(webkit_web_view_get_uri(view_)); }
 
-std::string WebView::Title() const { return Text(webkit_web_view_get_title(view_)); }
+std::string WebView::Title() const {
+  const std::string title = Text(webkit_web_view_get_title(view_));
+  return title.empty() ? pageTitle_ : title;
+}
 
 void WebView::SetScrollbarsHidden(bool hidden) {
   if (hidden == (noScrollbars_ != nullptr)) return;
@@ -340,21 +346,25 @@ void WebView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data
       self->provisional_ = false;
       self->documentLoading_ = true;
       self->intents_.clear();
+      self->pageTitle_.clear();
       self->lastUri_ = self->Uri();
       self->client_.LoadCommitted(self->lastUri_);
       break;
     case WEBKIT_LOAD_FINISHED:
       self->provisional_ = false;
       self->documentLoading_ = false;
+      // WebKit ends a load that failed before its commit as well; no new
+      // document came of it.
+      if (std::exchange(self->failedBeforeCommit_, false)) break;
       self->client_.LoadFinished(self->Uri());
       break;
   }
 }
 
-gboolean WebView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
-  g_printerr("DEBUG load-failed %s %s %d %s\n", uri, g_quark_to_string(error->domain), error->code, error->message);
+gboolean WebView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<WebView*>(data);
   self->provisional_ = false;
+  if (event != WEBKIT_LOAD_COMMITTED) self->failedBeforeCommit_ = true;
   // A load that was stopped, replaced by another, refused by a policy
   // decision or handed to the download machinery did not fail.
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
@@ -364,7 +374,11 @@ gboolean WebView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GErr
   return self->client_.LoadFailed(Text(uri), error);
 }
 
-void WebView::OnNotifyTitle(GObject*, GParamSpec*, gpointer data) { static_cast<WebView*>(data)->client_.TitleChanged(); }
+void WebView::OnNotifyTitle(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<WebView*>(data);
+  self->pageTitle_.clear();
+  self->client_.TitleChanged();
+}
 
 void WebView::OnNotifyEstimatedLoadProgress(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<WebView*>(data);
@@ -440,7 +454,12 @@ void WebView::OnScriptMessageReceived(WebKitUserContentManager*, WebKitJavascrip
 
 void WebView::ScriptMessage(JSCValue* message) {
   const std::string kind = Property(message, "kind");
-  if (kind == "start") {
+  if (kind == "ready") {
+    // WebKit may report a small page's end before its title: the title the
+    // page itself reports serves until then.
+    pageTitle_ = Property(message, "title");
+    if (!pageTitle_.empty() && !webkit_web_view_get_title(view_)) client_.TitleChanged();
+  } else if (kind == "start") {
     client_.FrameDocumentStarted(Property(message, "url"));
   } else if (kind == "load") {
     client_.FrameDocumentLoaded(Property(message, "url"));

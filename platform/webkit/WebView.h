@@ -143,9 +143,12 @@ class WebView {
   // it), and a committed top-level document that is still loading.
   bool provisional_ = false;
   bool documentLoading_ = false;
+  bool failedBeforeCommit_ = false;
   bool terminated_ = false;
   WebKitUserStyleSheet* noScrollbars_ = nullptr;
   std::string lastUri_;
+  // The title the top-level document reported, until WebKit reports one.
+  std::string pageTitle_;
   // Link clicks and form submissions the pages reported, newest last.
   std::deque<Intent> intents_;
 };

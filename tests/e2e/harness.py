@@ -120,7 +120,8 @@ class Session:
         return res.stdout.strip()
 
     def windows(self, name=None, pid=None, visible=True):
-        args = ["search"]
+        # Every condition must hold (xdotool's default is any of them).
+        args = ["search", "--all"]
         if visible:
             args.append("--onlyvisible")
         if pid is not None:

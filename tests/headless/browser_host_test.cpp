@@ -204,7 +204,7 @@ class BrowserHostTest : public HeadlessTest {
 
 // ---- creation ------------------------------------------------------------------------------
 
-TEST_F(BrowserHostTest, CreatesTheBrowserAtTheFirstLayoutInTheDesignedOrder) {
+TEST_F(BrowserHostTest, CreatesTheBrowserAtTheFirstLayoutInOrder) {
   BrowserWindow* window = Open();
   EXPECT_EQ(engine_->CreateAttempts(), 0) << "nothing is created while the layout is built";
   Pump();

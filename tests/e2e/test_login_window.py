@@ -1,0 +1,137 @@
+"""The login window on a real display: placement, dragging, buttons, keys."""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+SHOTS = os.environ.get("MC_SHOTS", "")
+W, H = 1158, 730
+
+
+def variant(name):
+    build = os.environ.get("MC_BUILD_DIR") or os.path.join(os.path.dirname(harness.executable()))
+    return os.path.join(build, "microclient_" + name)
+
+
+class LoginWindowTest(unittest.TestCase):
+    def start(self, exe=None, window_manager=False, title="^Morvane$"):
+        self.session = harness.Session(window_manager=window_manager)
+        os.makedirs(self.session.desktop())
+        self.proc = self.session.start([exe or harness.executable()])
+        self.login = self.session.wait_window(title, pid=self.proc.pid)
+        time.sleep(0.5)
+        return self.session
+
+    def tearDown(self):
+        if getattr(self, "session", None):
+            self.session.close()
+
+    def overlay(self):
+        return self.session.wait_window("^QumoWindow$", pid=self.proc.pid)
+
+    def test_centred_dragged_by_the_background_with_the_overlay(self):
+        s = self.start()
+        x, y, w, h = s.geometry(self.login)
+        self.assertEqual((w, h), (W, H))
+        self.assertEqual((x, y), ((1920 - W) // 2, (1080 - H) // 2), "centred on the work area")
+        self.assertEqual(s.title(self.login), "Morvane")
+        self.assertEqual(s.geometry(self.overlay()), (x + 570, y + 270, 482, 370))
+        if SHOTS:
+            s.screenshot(os.path.join(SHOTS, "login-window.png"))
+
+        # The knight's cape, far from the buttons, is background.
+        s.drag(x + 250, y + 400, x + 250 - 120, y + 400 + 60)
+        time.sleep(0.3)
+        nx, ny, _, _ = s.geometry(self.login)
+        self.assertEqual((nx, ny), (x - 120, y + 60))
+        self.assertEqual(s.geometry(self.overlay())[:2], (nx + 570, ny + 270))
+
+    def test_keys_do_nothing_and_alt_f4_ends_without_a_question(self):
+        s = self.start()
+        s.xdotool("windowfocus", "--sync", self.login, check=False)
+        s.key("Escape")
+        s.key("Return")
+        time.sleep(0.5)
+        self.assertIsNone(self.proc.poll())
+        self.assertTrue(s.windows("^Morvane$", pid=self.proc.pid))
+        s.key("alt+F4")
+        self.assertEqual(self.proc.wait(timeout=10), 0)
+        self.assertFalse(s.windows("^提示$"))
+
+    def test_close_button_asks_and_no_keeps_everything(self):
+        s = self.start()
+        x, y, _, _ = s.geometry(self.login)
+        s.click(x + 981 + 30, y + 218 + 25)
+        box = s.wait_window("^提示$", pid=self.proc.pid)
+        if SHOTS:
+            s.screenshot(os.path.join(SHOTS, "login-close-question.png"))
+        s.xdotool("windowfocus", "--sync", box, check=False)
+        s.key("alt+n")
+        s.wait_no_window("^提示$", pid=self.proc.pid)
+        time.sleep(0.3)
+        self.assertIsNone(self.proc.poll())
+        self.assertEqual(s.geometry(self.login)[:2], (x, y))
+        self.assertTrue(s.windows("^QumoWindow$", pid=self.proc.pid))
+
+        s.click(x + 981 + 30, y + 218 + 25)
+        box = s.wait_window("^提示$", pid=self.proc.pid)
+        s.xdotool("windowfocus", "--sync", box, check=False)
+        s.key("alt+y")
+        self.assertEqual(self.proc.wait(timeout=10), 0)
+
+    def test_minimise_button_takes_the_overlay_along(self):
+        s = self.start(window_manager=True)
+        x, y, _, _ = s.geometry(self.login)
+        s.click(x + 933 + 23, y + 218 + 25)
+        s.wait_no_window("^Morvane$", pid=self.proc.pid)
+        s.wait_no_window("^QumoWindow$", pid=self.proc.pid)
+        login = s.windows("^Morvane$", pid=self.proc.pid, visible=False)[0]
+        s.xdotool("windowactivate", login, check=False)
+        s.wait_window("^Morvane$", pid=self.proc.pid)
+        self.assertEqual(s.geometry(self.overlay())[:2], (x + 570, y + 270))
+
+    def test_a_tall_window_drags_only_down_to_its_width(self):
+        s = self.start(exe=variant("frame_500x700"), title="^MorvaneTall$")
+        x, y, w, h = s.geometry(self.login)
+        self.assertEqual((w, h), (500, 700))
+        # Below y = 500 the background does not drag; the artwork is opaque
+        # at the window's left edge for this size.
+        s.drag(x + 100, y + 600, x + 100 + 80, y + 600 + 40)
+        time.sleep(0.3)
+        self.assertEqual(s.geometry(self.login)[:2], (x, y))
+        s.drag(x + 100, y + 400, x + 100 + 80, y + 400 + 40)
+        time.sleep(0.3)
+        self.assertEqual(s.geometry(self.login)[:2], (x + 80, y + 40))
+
+    def test_without_sizes_it_starts_and_a_desktop_close_ends_it(self):
+        s = self.start(exe=variant("no_sizes"), window_manager=True, title="^MorvaneNoSizes$")
+        subprocess_close(s, self.login)
+        self.assertEqual(self.proc.wait(timeout=10), 0)
+
+    def test_a_broken_configuration_still_starts(self):
+        s = self.start(exe=variant("broken_config"), window_manager=True, title="^$")
+        self.assertIsNone(self.proc.poll())
+        subprocess_close(s, self.login)
+        self.assertEqual(self.proc.wait(timeout=10), 0)
+
+    def test_an_unreadable_layout_is_reported_and_ends_with_one(self):
+        s = harness.Session()
+        self.session = s
+        proc = s.start([variant("broken_layout")])
+        box = s.wait_window("^Duilib$", pid=proc.pid)
+        s.xdotool("windowfocus", "--sync", box, check=False)
+        s.key("Return")
+        self.assertEqual(proc.wait(timeout=10), 1)
+
+
+def subprocess_close(session, window):
+    """Asks the window manager to close the window, as a taskbar would."""
+    import subprocess
+    subprocess.run(["wmctrl", "-i", "-c", hex(window)], env=session.env(), check=False)
+
+
+if __name__ == "__main__":
+    unittest.main()
