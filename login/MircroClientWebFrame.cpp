@@ -1,13 +1,19 @@
 #include "login/MircroClientWebFrame.h"
 
 #include "app/ClientConfig.h"
+#include "login/LoginWindowInstance.h"
+#include "login/MicroClientLogin.h"
+#include "play/MircroClientPlayFrame.h"
 #include "ui/UIWebBrowser.h"
 
 namespace {
 constexpr UINT kSkinPackageResource = 101;
 }  // namespace
 
-CMircroClientWebFrame::~CMircroClientWebFrame() = default;
+CMircroClientWebFrame::~CMircroClientWebFrame() {
+  // The play window object deletes itself with its window.
+  if (m_pPlayFrame) ::DestroyWindow(m_pPlayFrame->GetHWND());
+}
 
 LPCWSTR CMircroClientWebFrame::GetFrameClassName() const { return _T("QumoClientFrame"); }
 
@@ -39,7 +45,27 @@ void CMircroClientWebFrame::InitWindow() {
   auto* browser = static_cast<CWebBrowserUI*>(m_PaintManager.FindControl(_T("WebBrowser")));
   if (!browser) return;
   browser->SetHomePage(GetClientConfig().loginURL);
+  browser->SetWebBrowserEventHandler(this);
   if (!browser->IsVisible()) browser->SetVisible(true);
+}
+
+void CMircroClientWebFrame::BeforeNavigate2(IDispatch*, VARIANT*& url, VARIANT*&, VARIANT*&, VARIANT*&, VARIANT*&,
+                                            VARIANT_BOOL*& Cancel) {
+  const CDuiString address(url && url->vt == VT_BSTR ? url->bstrVal : nullptr);
+  if (address.Find(GetClientConfig().playGamekeyWord, 0) < 0) return;
+  if (Cancel) *Cancel = VARIANT_TRUE;
+
+  if (!m_pPlayFrame) {
+    m_pPlayFrame = new CMircroClientPlayFrame();
+    // Text in front of the address (a redirect wrapper) is dropped.
+    const int http = address.Find(_T("http://"), 0);
+    m_pPlayFrame->SetGameURL(http > 0 ? address.Mid(http) : address);
+    m_pPlayFrame->Create(nullptr, _T("QumoClientFrame"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 0, 0, 0);
+    m_pPlayFrame->CenterWindow();
+  }
+  if (CMicroClientLogin* login = LoginWindowInstance()) login->ShowWindow(false, true);
+  ShowWindow(false, true);
+  ::SendMessageW(m_pPlayFrame->GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
 }
 
 void CMircroClientWebFrame::FollowLoginWindow(int left, int top, int right, int bottom) {

@@ -3,11 +3,12 @@
 // the play window when the page navigates to the game.
 #pragma once
 
+#include "ui/WebBrowserEventHandler.h"
 #include "ui/WindowImplBase.h"
 
 class CMircroClientPlayFrame;
 
-class CMircroClientWebFrame : public WindowImplBase {
+class CMircroClientWebFrame : public WindowImplBase, public CWebBrowserEventHandler {
  public:
   CMircroClientWebFrame() = default;
   ~CMircroClientWebFrame() override;
@@ -24,6 +25,11 @@ class CMircroClientWebFrame : public WindowImplBase {
   // is refused, so the login window never holds a deleted overlay.
   LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
+  // The game hand-off: a navigation to an address that holds the game
+  // keyword is cancelled and opens the game in the play window instead.
+  void BeforeNavigate2(IDispatch* pDisp, VARIANT*& url, VARIANT*& Flags, VARIANT*& TargetFrameName,
+                       VARIANT*& PostData, VARIANT*& Headers, VARIANT_BOOL*& Cancel) override;
+
   // Places the overlay relative to the login window's rectangle. The first
   // call (offset still 0,0) records the offset and size.
   void FollowLoginWindow(int left, int top, int right, int bottom);
@@ -34,7 +40,7 @@ class CMircroClientWebFrame : public WindowImplBase {
   int Height() const { return m_height; }
 
  private:
-  [[maybe_unused]] CMircroClientPlayFrame* m_pPlayFrame = nullptr;
+  CMircroClientPlayFrame* m_pPlayFrame = nullptr;
   int m_offsetX = 0;
   int m_offsetY = 0;
   int m_height = 0;

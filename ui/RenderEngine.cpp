@@ -128,3 +128,19 @@ bool CRenderEngine::DrawImageString(Painter& painter, CImageTable& images, const
   }
   return ok;
 }
+
+HBITMAP CRenderEngine::LoadImageFromHICON(HICON icon, int* width, int* height) {
+  if (!icon) return nullptr;
+  ICONINFO info{};
+  if (!::GetIconInfo(icon, &info)) return nullptr;
+  if (info.hbmMask) ::DeleteObject(info.hbmMask);
+  if (!info.hbmColor) return nullptr;
+  BITMAP bm{};
+  if (::GetObjectW(info.hbmColor, sizeof(bm), &bm) == 0 || bm.bmBitsPixel != 32) {
+    ::DeleteObject(info.hbmColor);
+    return nullptr;
+  }
+  if (width) *width = bm.bmWidth;
+  if (height) *height = bm.bmHeight;
+  return info.hbmColor;
+}

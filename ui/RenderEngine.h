@@ -25,6 +25,10 @@ class CRenderEngine {
   static bool DrawImage(Painter& painter, CImageTable& images, const RECT& control, const RECT& paint,
                         const ImageDrawItem& item);
 
+  // The colour bitmap of an icon (a 32-bit top-down section the caller owns)
+  // and its size; null when the icon has none.
+  static HBITMAP LoadImageFromHICON(HICON icon, int* width, int* height);
+
   // The pieces of a nine-grid, middle first: the middle unless hole, each edge
   // whose border width is positive, each corner whose two widths are.
   static std::vector<ImagePiece> NineGridPieces(const RECT& dest, const RECT& source, const RECT& corner, bool hole);

@@ -4,6 +4,7 @@
 
 #include "platform/core/InputRouter.h"
 #include "platform/core/MessageQueue.h"
+#include "platform/core/NotifyIcons.h"
 #include "platform/core/Region.h"
 
 namespace platform::core {
@@ -280,6 +281,7 @@ void WindowManager::Forget(HWND hwnd) {
   windows_.erase(hwnd);
   Queue().RemoveWindow(hwnd);
   Input().ForgetWindow(hwnd);
+  RemoveTrayIconsOf(hwnd);
   GetPresenter().OnWindowDestroyed(hwnd);
 }
 

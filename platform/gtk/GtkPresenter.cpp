@@ -9,6 +9,8 @@
 #endif
 
 #include "platform/gtk/GtkMessageBox.h"
+#include "platform/gtk/GtkPopupMenu.h"
+#include "platform/gtk/GtkTrayIcon.h"
 #include "platform/gtk/GtkWindowMirror.h"
 
 namespace platform::gtk {
@@ -317,6 +319,30 @@ int GtkPresenter::MessageBox(HWND owner, const std::u16string& text, const std::
   }
   if (capture_) Grab(TopLevelMirrorOf(capture_), true, nullptr);
   return answer;
+}
+
+// ---- tray and menus --------------------------------------------------------------
+
+void GtkPresenter::OnTrayIcon(TrayChange change, const TrayIconView& icon) {
+  const auto key = std::make_pair(icon.hwnd, icon.id);
+  auto it = trayIcons_.find(key);
+  if (change == TrayChange::kDeleted) {
+    if (it != trayIcons_.end()) trayIcons_.erase(it);
+  } else if (it != trayIcons_.end()) {
+    it->second->Update(icon);
+  } else {
+    trayIcons_[key] = std::make_unique<GtkTrayIcon>(icon);
+  }
+}
+
+bool GtkPresenter::TrackPopupMenu(const std::vector<MenuItemView>& items, POINT screen, HWND /*owner*/, UINT flags,
+                                  UINT* chosen) {
+  // The menu takes the pointer and keys for itself while it is up.
+  if (drag_) EndDrag();
+  Ungrab();
+  const bool shown = RunPopupMenu(items, screen, flags, chosen);
+  if (capture_) Grab(TopLevelMirrorOf(capture_), true, nullptr);
+  return shown;
 }
 
 // ---- screen ---------------------------------------------------------------------

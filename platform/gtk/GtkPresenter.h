@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 namespace platform::gtk {
 
+class GtkTrayIcon;
 class GtkWindowMirror;
 
 // Initialises GTK with the program's arguments and installs the GTK presenter
@@ -47,6 +49,9 @@ class GtkPresenter final : public Presenter {
   void BeginMoveDrag(HWND hwnd, POINT screen) override;
   void BeginResizeDrag(HWND hwnd, LRESULT hit, POINT screen) override;
   void OnCapture(HWND hwnd) override;
+  void OnTrayIcon(TrayChange change, const TrayIconView& icon) override;
+  bool TrackPopupMenu(const std::vector<MenuItemView>& items, POINT screen, HWND owner, UINT flags,
+                      UINT* chosen) override;
 
   void AttachChild(HWND child, GtkWidget* widget);
   void DetachChild(HWND child);
@@ -91,6 +96,7 @@ class GtkPresenter final : public Presenter {
 
   std::map<HWND, std::unique_ptr<GtkWindowMirror>> mirrors_;
   std::map<HWND, Child> children_;
+  std::map<std::pair<HWND, UINT>, std::unique_ptr<GtkTrayIcon>> trayIcons_;
   std::unique_ptr<Drag> drag_;
   HWND capture_ = nullptr;
   bool grabbed_ = false;

@@ -166,6 +166,51 @@ void HeadlessPresenter::EndDrag(POINT screen) {
   MouseUp(screen);
 }
 
+// ---- the notification area ---------------------------------------------------------------
+
+void HeadlessPresenter::OnTrayIcon(TrayChange change, const TrayIconView& icon) {
+  trayEvents_.push_back(TrayEvent{change, icon});
+  auto same = [&](const TrayIconView& shown) { return shown.hwnd == icon.hwnd && shown.id == icon.id; };
+  auto it = std::find_if(trayIcons_.begin(), trayIcons_.end(), same);
+  if (change == TrayChange::kDeleted) {
+    if (it != trayIcons_.end()) trayIcons_.erase(it);
+  } else if (it != trayIcons_.end()) {
+    *it = icon;
+  } else {
+    trayIcons_.push_back(icon);
+  }
+}
+
+void HeadlessPresenter::PressTrayIcon(HWND hwnd, UINT id, UINT message) {
+  TrayIconInput(hwnd, id, message, NextTime());
+  Pump();
+}
+
+void HeadlessPresenter::ClickTrayIcon(HWND hwnd, UINT id, bool right) {
+  PressTrayIcon(hwnd, id, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
+  PressTrayIcon(hwnd, id, right ? WM_RBUTTONUP : WM_LBUTTONUP);
+}
+
+void HeadlessPresenter::DoubleClickTrayIcon(HWND hwnd, UINT id) {
+  ClickTrayIcon(hwnd, id);
+  ClickTrayIcon(hwnd, id);
+}
+
+// ---- popup menus ---------------------------------------------------------------------------
+
+bool HeadlessPresenter::TrackPopupMenu(const std::vector<MenuItemView>& items, POINT screen, HWND owner, UINT flags,
+                                       UINT* chosen) {
+  if (!menusAvailable_) return false;
+  UINT answer = 0;
+  if (!menuChoices_.empty()) {
+    answer = menuChoices_.front();
+    menuChoices_.erase(menuChoices_.begin());
+  }
+  menus_.push_back(MenuRecord{owner, screen, flags, items, answer});
+  *chosen = answer;
+  return true;
+}
+
 // ---- what reached the screen -------------------------------------------------------------
 
 int HeadlessPresenter::MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {

@@ -33,6 +33,21 @@ struct DragRecord {
   RECT startRect{};         // window, screen
 };
 
+// A change of the notification area, as the core reported it.
+struct TrayEvent {
+  TrayChange change = TrayChange::kAdded;
+  TrayIconView icon;
+};
+
+// A popup menu that TrackPopupMenu showed.
+struct MenuRecord {
+  HWND owner = nullptr;
+  POINT at{};
+  UINT flags = 0;
+  std::vector<MenuItemView> items;
+  UINT chosen = 0;  // the answer given, 0 for dismissed
+};
+
 struct PumpResult {
   int dispatched = 0;
   bool quit = false;     // WM_QUIT is next; it stays in the queue
@@ -92,6 +107,27 @@ class HeadlessPresenter final : public Presenter {
   // Moves the event clock on, so that two clicks are no double click.
   void AdvanceTime(DWORD milliseconds) { time_ += milliseconds; }
 
+  // ---- the notification area ---------------------------------------------------------
+  // The icons shown now, in the order they were added, and every change.
+  const std::vector<TrayIconView>& ShownTrayIcons() const { return trayIcons_; }
+  const std::vector<TrayEvent>& TrayEvents() const { return trayEvents_; }
+  // Presses (message WM_LBUTTONDOWN, WM_RBUTTONUP, ...) and clicks on an
+  // icon, as the desktop's tray reports them; each pumps the queue afterwards.
+  // Two presses of a button within 500 ms of the event clock make a double
+  // click, so AdvanceTime separates clicks that are meant as single ones.
+  void PressTrayIcon(HWND hwnd, UINT id, UINT message);
+  void ClickTrayIcon(HWND hwnd, UINT id, bool right = false);
+  void DoubleClickTrayIcon(HWND hwnd, UINT id);
+
+  // ---- popup menus -----------------------------------------------------------------------
+  // Answers for TrackPopupMenu, used in order: the command id to choose, or 0
+  // to dismiss the menu. Without one the menu is dismissed.
+  void QueueMenuChoice(UINT id) { menuChoices_.push_back(id); }
+  const std::vector<MenuRecord>& Menus() const { return menus_; }
+  // Every menu can be shown; false makes TrackPopupMenu fail, as on a
+  // display that cannot show one.
+  void SetMenusAvailable(bool available) { menusAvailable_ = available; }
+
   // ---- drags ---------------------------------------------------------------------------
   const std::optional<DragRecord>& Drag() const { return drag_; }
   // Follows the pointer to screen, moving or sizing the window as the
@@ -117,6 +153,9 @@ class HeadlessPresenter final : public Presenter {
   void BeginMoveDrag(HWND hwnd, POINT screen) override;
   void BeginResizeDrag(HWND hwnd, LRESULT hit, POINT screen) override;
   void OnCursor(HCURSOR cursor) override { cursorShape_ = cursor; }
+  void OnTrayIcon(TrayChange change, const TrayIconView& icon) override;
+  bool TrackPopupMenu(const std::vector<MenuItemView>& items, POINT screen, HWND owner, UINT flags,
+                      UINT* chosen) override;
 
  private:
   DWORD NextTime() { return time_ += 10; }
@@ -134,6 +173,11 @@ class HeadlessPresenter final : public Presenter {
   std::map<HWND, int> contentUpdates_;
   HWND lastActivated_ = nullptr;
   HCURSOR cursorShape_ = nullptr;
+  std::vector<TrayIconView> trayIcons_;
+  std::vector<TrayEvent> trayEvents_;
+  std::vector<UINT> menuChoices_;
+  std::vector<MenuRecord> menus_;
+  bool menusAvailable_ = true;
 };
 
 // Writes the window's surface (its client area) as a PNG file, colours

@@ -44,8 +44,7 @@ class HtmlBody final : public ComObject<IHTMLElement, IHTMLBodyElement> {
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement)
-      return Hand<IHTMLElement>(this, object);
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement) return Hand<IHTMLElement>(this, object);
     if (iid == IID_IHTMLBodyElement) return Hand<IHTMLBodyElement>(this, object);
     return E_NOINTERFACE;
   }
@@ -58,9 +57,10 @@ class HtmlBody final : public ComObject<IHTMLElement, IHTMLBodyElement> {
   // through the root element's overflow, which is what the attribute did.
   HRESULT put_scroll(BSTR value) override {
     if (!document_->Attached()) return E_FAIL;
-    document_->RunScript("(function (value) { if (!document.body) return; document.body.setAttribute('scroll', value);"
-                         " document.documentElement.style.overflow = value.toLowerCase() === 'no' ? 'hidden' : ''; })(" +
-                         JsStringLiteral(FromBstr(value)) + ");");
+    document_->RunScript(
+        "(function (value) { if (!document.body) return; document.body.setAttribute('scroll', value);"
+        " document.documentElement.style.overflow = value.toLowerCase() === 'no' ? 'hidden' : ''; })(" +
+        JsStringLiteral(FromBstr(value)) + ");");
     return S_OK;
   }
 
@@ -77,8 +77,7 @@ class HtmlWindow final : public ComObject<IHTMLWindow2> {
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLWindow2)
-      return Hand<IHTMLWindow2>(this, object);
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLWindow2) return Hand<IHTMLWindow2>(this, object);
     return E_NOINTERFACE;
   }
   HRESULT get_event(IHTMLEventObj** event) override {

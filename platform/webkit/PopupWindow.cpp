@@ -35,8 +35,7 @@ void PopupWindow::TitleChanged() {
 WebView* PopupWindow::NewWindowRequested(WebView& opener, const std::string&, bool) { return Open(opener); }
 
 void PopupWindow::ReadyToShow() {
-  WebKitWindowProperties* properties =
-      webkit_web_view_get_window_properties(WEBKIT_WEB_VIEW(view_->Widget()));
+  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(WEBKIT_WEB_VIEW(view_->Widget()));
   GdkRectangle geometry{};
   webkit_window_properties_get_geometry(properties, &geometry);
   if (geometry.width > 0 && geometry.height > 0)

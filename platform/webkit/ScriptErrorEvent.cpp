@@ -28,8 +28,7 @@ bool SameName(const char16_t* a, const char16_t* b) {
 HRESULT ScriptErrorEvent::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLEventObj)
-    return Hand<IHTMLEventObj>(this, object);
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLEventObj) return Hand<IHTMLEventObj>(this, object);
   return E_NOINTERFACE;
 }
 
@@ -45,8 +44,7 @@ HRESULT ScriptErrorEvent::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCI
   return hr;
 }
 
-HRESULT ScriptErrorEvent::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
-                                 UINT*) {
+HRESULT ScriptErrorEvent::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) {
   if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
   if (!result) return E_POINTER;
   VariantInit(result);

@@ -49,7 +49,9 @@ std::map<std::u16string, std::vector<fs::path>>& KnownRecords() {
   return known;
 }
 
-std::u16string CookieEntryUrl() { return u"Cookie:" + platform::Utf8ToUtf16(platform::webkit::CookieStorePath().string()); }
+std::u16string CookieEntryUrl() {
+  return u"Cookie:" + platform::Utf8ToUtf16(platform::webkit::CookieStorePath().string());
+}
 
 // Large bodies live in the cache's Blobs folder, shared by content; a
 // record's "<hash>-blob" file is a hard link to one of them.
@@ -161,7 +163,8 @@ bool Fill(const CacheEntry& entry, LPINTERNET_CACHE_ENTRY_INFOW out, DWORD* size
   out->dwSizeHigh = static_cast<DWORD>(entry.size >> 32);
   out->LastModifiedTime = FileTime(entry.modified);
   out->LastAccessTime = out->LastModifiedTime;
-  *size = static_cast<DWORD>(needed);
+  // *size keeps the caller's buffer size: a loop that passes the same
+  // variable to every fetch never sees its buffer shrink.
   return true;
 }
 

@@ -13,8 +13,8 @@ WebContext& WebContext::Shared() {
 WebContext::WebContext() {
   const std::string data = EngineDataDirectory().string();
   const std::string cache = EngineCacheDirectory().string();
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                      "base-cache-directory", cache.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
 

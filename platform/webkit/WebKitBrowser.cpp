@@ -361,8 +361,8 @@ HRESULT WebKitBrowser::InPlaceDeactivate() {
 HRESULT WebKitBrowser::SetObjectRects(LPCRECT position, LPCRECT) {
   if (!position) return E_INVALIDARG;
   if (!hwnd_) return E_FAIL;
-  MoveWindow(hwnd_, position->left, position->top, position->right - position->left,
-             position->bottom - position->top, TRUE);
+  MoveWindow(hwnd_, position->left, position->top, position->right - position->left, position->bottom - position->top,
+             TRUE);
   return S_OK;
 }
 
@@ -441,9 +441,8 @@ bool WebKitBrowser::FireBeforeNavigate2(IDispatch* frame, const std::u16string& 
   VARIANT postData = Empty();
   VARIANT headers = Bstr(u"");
   VARIANT_BOOL cancel = VARIANT_FALSE;
-  std::vector<VARIANTARG> args{RefBool(&cancel),   RefVariant(&headers), RefVariant(&postData),
-                               RefVariant(&target), RefVariant(&flags),  RefVariant(&address),
-                               Dispatch(frame)};
+  std::vector<VARIANTARG> args{RefBool(&cancel),   RefVariant(&headers), RefVariant(&postData), RefVariant(&target),
+                               RefVariant(&flags), RefVariant(&address), Dispatch(frame)};
   Fire(DISPID_BEFORENAVIGATE2, args);
   for (VARIANT* v : {&address, &flags, &target, &postData, &headers}) VariantClear(v);
   return cancel != VARIANT_FALSE;
@@ -487,9 +486,8 @@ void WebKitBrowser::AskHostInfo() {
   if (!handler) return;
   DOCHOSTUIINFO info{};
   info.cbSize = sizeof info;
-  if (SUCCEEDED(handler->GetHostInfo(&info)) && view_) view_->SetScrollbarsHidden((info.dwFlags & DOCHOSTUIFLAG_SCROLL_NO) != 0);
-  if (info.pchHostCss) SysFreeString(info.pchHostCss);
-  if (info.pchHostNS) SysFreeString(info.pchHostNS);
+  if (SUCCEEDED(handler->GetHostInfo(&info)) && view_)
+    view_->SetScrollbarsHidden((info.dwFlags & DOCHOSTUIFLAG_SCROLL_NO) != 0);
   handler->Release();
 }
 

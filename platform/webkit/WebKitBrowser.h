@@ -16,11 +16,11 @@
 
 namespace platform::webkit {
 
-class WebKitBrowser final : public ComObject<IOleControl, IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject,
-                                             IPersistStreamInit, IObjectWithSite, IConnectionPointContainer,
-                                             IWebBrowser2>,
-                            private WebViewClient,
-                            private DocumentHost {
+class WebKitBrowser final
+    : public ComObject<IOleControl, IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, IPersistStreamInit,
+                       IObjectWithSite, IConnectionPointContainer, IWebBrowser2>,
+      private WebViewClient,
+      private DocumentHost {
  public:
   WebKitBrowser();
   WebKitBrowser(const WebKitBrowser&) = delete;
@@ -36,8 +36,7 @@ class WebKitBrowser final : public ComObject<IOleControl, IOleObject, IOleInPlac
   HRESULT SetClientSite(IOleClientSite* site) override;
   HRESULT SetHostNames(LPCOLESTR containerApp, LPCOLESTR containerObject) override;
   HRESULT Close(DWORD saveOption) override;
-  HRESULT DoVerb(LONG verb, LPMSG msg, IOleClientSite* activeSite, LONG index, HWND parent,
-                 LPCRECT position) override;
+  HRESULT DoVerb(LONG verb, LPMSG msg, IOleClientSite* activeSite, LONG index, HWND parent, LPCRECT position) override;
   HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
 
   // ---- IOleWindow, IOleInPlaceObject, IOleInPlaceActiveObject ---------------------------

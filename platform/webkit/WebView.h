@@ -88,13 +88,13 @@ class WebView {
   // Reloads the top-level page; after the web process ended, loads the last
   // page again in a new one.
   void Reload();
-  void Stop();
   // Runs script in the top-level document, in the engine's own script world.
   void RunScript(const std::string& script);
   std::string Uri() const;
   std::string Title() const;
-  // Pages of this view show no scroll bars (they still scroll by wheel,
-  // keys and script).
+  // The top-level pages of this view show no scroll bars of their own
+  // (they still scroll by wheel, keys and script; inner scrolling areas
+  // keep theirs).
   void SetScrollbarsHidden(bool hidden);
   bool CanGoBack() const;
   bool CanGoForward() const;

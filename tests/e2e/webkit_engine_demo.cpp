@@ -12,7 +12,8 @@
 // "client="), claims every context menu (S_OK: none is shown) unless
 // --show-menus, takes every download (S_OK: nothing is downloaded) unless
 // --allow-downloads, and lets pages open windows unless --refuse-windows.
-// Commands on standard input: "navigate URL", "refresh", "title", "quit".
+// Commands on standard input: "navigate URL", "refresh", "hide" and "show"
+// (the browser's window), "title", "quit".
 #include <glib.h>
 
 #include <cstdio>
@@ -213,9 +214,8 @@ class DemoHost final : public IOleClientSite,
         break;
       case DISPID_NEWWINDOW3:
         if (g_refuseWindows) *a[3].pboolVal = VARIANT_TRUE;
-        Line("NewWindow3 " + platform::Utf16ToUtf8(a[0].bstrVal) + " context=" +
-             platform::Utf16ToUtf8(a[1].bstrVal) + " flags=" + std::to_string(a[2].lVal) +
-             (g_refuseWindows ? " -> cancel" : ""));
+        Line("NewWindow3 " + platform::Utf16ToUtf8(a[0].bstrVal) + " context=" + platform::Utf16ToUtf8(a[1].bstrVal) +
+             " flags=" + std::to_string(a[2].lVal) + (g_refuseWindows ? " -> cancel" : ""));
         break;
       case DISPID_COMMANDSTATECHANGE:
         Line("CommandStateChange " + std::to_string(a[1].lVal) + " " + (a[0].boolVal ? "on" : "off"));
@@ -285,6 +285,16 @@ gboolean OnCommand(GIOChannel* channel, GIOCondition, gpointer) {
     Navigate(command.substr(9));
   } else if (command == "refresh") {
     Line(std::string("Refresh ") + (SUCCEEDED(g_browser->Refresh()) ? "ok" : "failed"));
+  } else if (command == "hide" || command == "show") {
+    // As the kit's control does when it becomes invisible or visible.
+    IOleWindow* window = nullptr;
+    HWND hwnd = nullptr;
+    if (SUCCEEDED(g_browser->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window)))) {
+      window->GetWindow(&hwnd);
+      window->Release();
+    }
+    ShowWindow(hwnd, command == "hide" ? SW_HIDE : SW_SHOW);
+    Line(command);
   } else if (command == "title") {
     Line("title=" + Title());
   } else if (command == "quit") {

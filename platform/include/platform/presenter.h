@@ -65,6 +65,28 @@ struct IconImage {
   std::vector<std::uint32_t> pixels;
 };
 
+// A notification-area icon of a window (Shell_NotifyIconW), for OnTrayIcon.
+struct TrayIconView {
+  HWND hwnd = nullptr;
+  UINT id = 0;
+  HICON icon = nullptr;  // the handle given; null shows no picture
+  IconImage image;       // its picture, copied when it was given
+  std::u16string tip;    // empty: no tooltip
+};
+
+enum class TrayChange { kAdded, kModified, kDeleted };
+
+// One item of a popup menu, for TrackPopupMenu.
+struct MenuItemView {
+  UINT id = 0;          // command id of a plain item
+  std::u16string text;  // '&' marks the mnemonic and "&&" is a literal '&'
+  bool separator = false;
+  bool grayed = false;  // shown disabled and not choosable (MF_GRAYED or MF_DISABLED)
+  bool checked = false;
+  bool popup = false;
+  std::vector<MenuItemView> items;  // a popup's items
+};
+
 class Presenter {
  public:
   virtual ~Presenter() = default;
@@ -100,6 +122,17 @@ class Presenter {
   // The pointer shape changed (SetCursor): a system cursor, whose handle is
   // its IDC_* number (IDC_ARROW, IDC_HAND, IDC_SIZE...), or null for none.
   virtual void OnCursor(HCURSOR) {}
+
+  // A notification-area icon was added, changed or removed.
+  virtual void OnTrayIcon(TrayChange, const TrayIconView&) {}
+  // Pops up a menu at a screen point (its top-left corner there, or as the
+  // TPM_* alignment flags say) for owner and blocks until it closes. Answers
+  // false when no menu can be shown; *chosen is the chosen command id, 0
+  // when the menu was dismissed.
+  virtual bool TrackPopupMenu(const std::vector<MenuItemView>& /*items*/, POINT /*screen*/, HWND /*owner*/,
+                              UINT /*flags*/, UINT* /*chosen*/) {
+    return false;
+  }
 };
 
 void SetPresenter(Presenter* presenter);
@@ -154,5 +187,15 @@ void SetModifierKeys(bool shift, bool control, bool alt);
 void DisplayActivated(HWND hwnd);
 // The size limits of a window (WM_GETMINMAXINFO), for resize drags.
 MINMAXINFO GetMinMaxInfo(HWND hwnd);
+// A mouse button went down or up on a notification-area icon: message is
+// WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN
+// or WM_MBUTTONUP. The core posts the icon's callback message (wParam the
+// icon's id, lParam the mouse message) when the icon asked for one; a second
+// press of the same button within the double-click time (500 ms by time)
+// arrives as WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK or WM_MBUTTONDBLCLK, so a
+// presenter reports single presses only.
+void TrayIconInput(HWND hwnd, UINT id, UINT message, DWORD time = 0);
+// The icons that are in the notification area, in the order they were added.
+std::vector<TrayIconView> TrayIcons();
 
 }  // namespace platform

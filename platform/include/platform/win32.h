@@ -307,6 +307,9 @@ constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_MOUSEHOVER = 0x02A1;
@@ -620,3 +623,46 @@ constexpr int CSIDL_DESKTOP = 0x0000;
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create);
 HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                         int showCmd);
+
+// ---- menus ----------------------------------------------------------------------------
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_BYPOSITION = 0x0400;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+constexpr UINT MF_CHECKED = 0x0008;
+constexpr UINT MF_POPUP = 0x0010;
+constexpr UINT MF_MENUBARBREAK = 0x0020;
+constexpr UINT MF_MENUBREAK = 0x0040;
+constexpr UINT MF_END = 0x0080;
+constexpr UINT MF_SEPARATOR = 0x0800;
+constexpr UINT MF_HELP = 0x4000;
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_CENTERALIGN = 0x0004;
+constexpr UINT TPM_RIGHTALIGN = 0x0008;
+constexpr UINT TPM_TOPALIGN = 0x0000;
+constexpr UINT TPM_VCENTERALIGN = 0x0010;
+constexpr UINT TPM_BOTTOMALIGN = 0x0020;
+constexpr UINT TPM_RETURNCMD = 0x0100;
+constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
+constexpr DWORD ERROR_POPUP_ALREADY_ACTIVE = 1446;
+// Menus from RT_MENU resources of this program (version 0 templates). A
+// menu's popups are menus of their own; DestroyMenu destroys a menu with all
+// of its popups, and a destroyed menu's handle is refused from then on. In a
+// template an item with command id 0 and no text is a separator, as the
+// resource compiler writes one.
+HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+HMENU GetSubMenu(HMENU menu, int position);
+int GetMenuItemCount(HMENU menu);
+// The command id of the item at position; 0 for a separator, (UINT)-1 for a popup.
+UINT GetMenuItemID(HMENU menu, int position);
+int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int size, UINT flags);
+// Pops the menu up at (x, y) in screen coordinates and returns when it closes,
+// as on Windows. The chosen command is posted to owner as WM_COMMAND (id in
+// the low word of wParam, lParam 0) and TRUE answered; with TPM_RETURNCMD
+// nothing is posted and the id (0 when the menu was dismissed) is answered.
+// Messages posted meanwhile wait in the queue until it returns. Only one menu
+// is tracked at a time.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* excludeRect);

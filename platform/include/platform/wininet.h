@@ -37,9 +37,9 @@ struct INTERNET_CACHE_ENTRY_INFOW {
 using LPINTERNET_CACHE_ENTRY_INFOW = INTERNET_CACHE_ENTRY_INFOW*;
 
 // Starts an enumeration of the cache and fetches its first entry into
-// entry, whose size in bytes *size gives. pattern: null or "*.*" for every
-// entry, "cookie:" for the cookie entry only, else a prefix of the source
-// URLs. Answers the enumeration handle, or null with GetLastError:
+// entry, whose size in bytes *size gives (a successful fetch leaves *size
+// as it was). pattern: null or "*.*" for every entry, "cookie:" for the
+// cookie entry only, else a prefix of the source URLs. Answers the enumeration handle, or null with GetLastError:
 // ERROR_NO_MORE_ITEMS for an empty cache, ERROR_INSUFFICIENT_BUFFER with the
 // needed size in *size (nothing is consumed: the same entry comes again).
 HANDLE FindFirstUrlCacheEntryW(LPCWSTR pattern, LPINTERNET_CACHE_ENTRY_INFOW entry, DWORD* size);
@@ -51,3 +51,4 @@ BOOL FindCloseUrlCache(HANDLE enumeration);
 // there is none. The cookie entry cannot be deleted (ERROR_ACCESS_DENIED):
 // cookies are the engine's own store.
 BOOL DeleteUrlCacheEntryW(LPCWSTR url);
+

@@ -1,0 +1,82 @@
+#include "platform/gtk/GtkTrayIcon.h"
+
+#include "platform/gtk/Utf8.h"
+
+// GtkStatusIcon is deprecated in GTK 3 in favour of desktop-specific
+// notifiers, but it is the one GTK API that speaks the freedesktop.org
+// system tray protocol, which the X desktops' trays implement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace platform::gtk {
+
+GdkPixbuf* PixbufFromIcon(const IconImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+    return nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height);
+  if (!pixbuf) return nullptr;
+  guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  for (int y = 0; y < image.height; ++y) {
+    guchar* out = rows + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < image.width; ++x, out += 4) {
+      const std::uint32_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
+      const unsigned a = p >> 24;
+      auto straight = [a](unsigned c) { return a ? static_cast<guchar>((c * 255 + a / 2) / a) : guchar{0}; };
+      out[0] = straight((p >> 16) & 0xFF);
+      out[1] = straight((p >> 8) & 0xFF);
+      out[2] = straight(p & 0xFF);
+      out[3] = static_cast<guchar>(a);
+    }
+  }
+  return pixbuf;
+}
+
+GtkTrayIcon::GtkTrayIcon(const TrayIconView& view) : icon_(gtk_status_icon_new()), hwnd_(view.hwnd), id_(view.id) {
+  // The name lets a tray sort and recognise the icon; users never see it.
+  if (const char* program = g_get_prgname()) gtk_status_icon_set_name(icon_, program);
+  g_signal_connect(icon_, "button-press-event", G_CALLBACK(ButtonEvent), this);
+  g_signal_connect(icon_, "button-release-event", G_CALLBACK(ButtonEvent), this);
+  Update(view);
+  gtk_status_icon_set_visible(icon_, TRUE);
+}
+
+GtkTrayIcon::~GtkTrayIcon() {
+  g_signal_handlers_disconnect_by_data(icon_, this);
+  gtk_status_icon_set_visible(icon_, FALSE);
+  g_object_unref(icon_);
+}
+
+void GtkTrayIcon::Update(const TrayIconView& view) {
+  if (GdkPixbuf* pixbuf = PixbufFromIcon(view.image)) {
+    gtk_status_icon_set_from_pixbuf(icon_, pixbuf);
+    g_object_unref(pixbuf);
+  } else {
+    gtk_status_icon_set_from_pixbuf(icon_, nullptr);
+  }
+  const std::string tip = Utf8(view.tip);
+  gtk_status_icon_set_tooltip_text(icon_, tip.empty() ? nullptr : tip.c_str());
+  gtk_status_icon_set_title(icon_, tip.c_str());
+}
+
+gboolean GtkTrayIcon::ButtonEvent(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<GtkTrayIcon*>(data);
+  // The core makes double clicks from the single presses' times, as Windows'
+  // tray does; GTK's own double and triple press events would repeat them.
+  if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
+  const bool press = event->type == GDK_BUTTON_PRESS;
+  UINT message;
+  switch (event->button) {
+    case 1: message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+    case 2: message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+    case 3: message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+    default: return TRUE;
+  }
+  TrayIconInput(self->hwnd_, self->id_, message, event->time ? event->time : 1);
+  return TRUE;
+}
+
+}  // namespace platform::gtk
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,89 @@
+#include "play/ColorSkinWindow.h"
+
+#include <string>
+
+#include "platform/winreg.h"
+#include "play/BrowserCache.h"
+#include "play/MircroClientPlayFrame.h"
+#include "ui/UIControl.h"
+
+namespace {
+
+bool EqualsNoCase(const CDuiString& a, const WCHAR* b) {
+  const std::u16string_view x = a.view();
+  const std::u16string_view y(b);
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    WCHAR c = x[i], d = y[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<WCHAR>(c - 'A' + 'a');
+    if (d >= 'A' && d <= 'Z') d = static_cast<WCHAR>(d - 'A' + 'a');
+    if (c != d) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ColorSkinWindow::ColorSkinWindow(HWND owner, int x, int y) : m_x(x), m_y(y), m_hOwner(owner) {
+  Create(owner, _T("colorskin"), WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT);
+  ShowWindow(true, true);
+}
+
+LPCWSTR ColorSkinWindow::GetFrameClassName() const { return _T("ColorSkinWindow"); }
+
+void ColorSkinWindow::OnFinalMessage(HWND hWnd) {
+  WindowImplBase::OnFinalMessage(hWnd);
+  delete this;
+}
+
+void ColorSkinWindow::InitWindow() {
+  const SIZE size = m_PaintManager.GetInitSize();
+  ::MoveWindow(m_hWnd, m_x, m_y, size.cx, size.cy, FALSE);
+}
+
+CDuiString ColorSkinWindow::GetLayoutFileName() { return CDuiString(_T("setWnd.xml")); }
+
+LRESULT ColorSkinWindow::OnKillFocus(UINT, WPARAM, LPARAM, bool& bHandled) {
+  ShowWindow(false);
+  bHandled = true;
+  return 0;
+}
+
+void ColorSkinWindow::Notify(TNotifyUI& msg) {
+  if (!EqualsNoCase(msg.sType, DUI_MSGTYPE_CLICK)) return;
+  const CDuiString& name = msg.pSender->GetName();
+  if (name == _T("quanping")) {
+    CMircroClientPlayFrame::ToggleFullScreen(m_hOwner);
+    ShowWindow(false);
+  } else if (name == _T("kaijiqidong")) {
+    if (RegisterStartAtBoot()) ShowWindow(false);
+  } else if (name == _T("qinglihuancun")) {
+    ClearBrowserCache();
+    ShowWindow(false);
+  } else {
+    ShowWindow(false);
+  }
+}
+
+bool ColorSkinWindow::RegisterStartAtBoot() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, _T("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"), 0,
+                      KEY_ALL_ACCESS | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+    return false;
+  WCHAR path[MAX_PATH] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  // A path that does not fit the buffer would name another program: nothing
+  // is written for it.
+  if (length == 0 || length >= MAX_PATH) {
+    ::RegCloseKey(key);
+    return true;
+  }
+  // Quoted, so that a path with spaces names the program and nothing else.
+  std::u16string command = u"\"";
+  command.append(path, length);
+  command += u"\"";
+  const DWORD bytes = static_cast<DWORD>((command.size() + 1) * sizeof(WCHAR));
+  const LSTATUS written = ::RegSetValueExW(key, _T("TEST"), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()), bytes);
+  ::RegCloseKey(key);
+  return written == ERROR_SUCCESS;
+}

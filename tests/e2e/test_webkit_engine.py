@@ -1,0 +1,302 @@
+"""The WebKitGTK engine on a real display, hosted through its COM interfaces
+by webkit_engine_demo: the events a page and its frame raise, a cancelled
+navigation of the page and of a frame, the title, the host's page styling,
+script errors, context menus, downloads, new windows, a failed load and a
+web process that dies under a page."""
+import functools
+import http.server
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+SHOTS = os.environ.get("MC_SHOTS", "")
+
+PAGES = {
+    "index.html": """<!doctype html><html><head><meta charset="utf-8"><title>Engine Demo 引擎</title>
+<style>body { background: #20304a; color: #fff; margin: 20px; height: 3000px; border: 6px solid #f00 }</style>
+</head><body><h1>Engine demo page</h1>
+<iframe name="inner" src="frame.html" width="400" height="120"></iframe>
+<p><a id="handoff" href="game.html?client=1&server=3">hand-off</a> <a id="framelink" href="frame2.html" target="inner">frame</a></p>
+<script>
+setTimeout(function () { document.getElementById('handoff').click(); }, 400);
+setTimeout(function () { document.getElementById('framelink').click(); }, 700);
+setTimeout(function () { throw new Error('demo failure'); }, 1600);
+setTimeout(function () { document.title = 'still running'; }, 1900);
+</script></body></html>""",
+    "frame.html": "<!doctype html><title>Frame One</title><body style='background:#fec'>frame one</body>",
+    "frame2.html": """<!doctype html><title>Frame Two</title><body style="background:#cfe">frame two
+<a id="out" href="game.html?client=2">frame hand-off</a>
+<script>setTimeout(function () { document.getElementById('out').click(); }, 200);</script></body>""",
+    "game.html": "<!doctype html><title>Game</title><body style='background:#123'>game</body>",
+    "download.html": """<!doctype html><title>Download</title><body><a id="d" href="file.bin">file</a>
+<script>setTimeout(function () { document.getElementById('d').click(); }, 200);</script></body>""",
+    "windows.html": """<!doctype html><title>Windows</title><body><a id="w" href="popup.html" target="_blank">new</a>
+<script>setTimeout(function () { document.getElementById('w').click(); }, 200);</script></body>""",
+    "popup.html": "<!doctype html><title>Popup Page</title><body style='background:#efc'>popup</body>",
+}
+
+PAGE_BACKGROUND = (32, 48, 74)
+# The demo's window is at 40, 40; the browser sits 20 pixels inside it.
+INSIDE_PAGE = (700, 560)
+
+
+def demo_executable():
+    build = os.environ.get("MC_BUILD_DIR") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                                           "build")
+    return os.path.join(build, "tests", "e2e", "webkit_engine_demo")
+
+
+def pixel(session, x, y):
+    out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
+                         env=session.env(), capture_output=True, check=True).stdout
+    return tuple(out[:3])
+
+
+def region(session, x, y, w, h):
+    return subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-depth", "8", "rgb:-"],
+                          env=session.env(), capture_output=True, check=True).stdout
+
+
+def near(colour, expected, tolerance=8):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+class Site:
+    """The test pages on a loopback HTTP server of this process."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="mc-webkit-site-")
+        for name, text in PAGES.items():
+            with open(os.path.join(self.root, name), "w", encoding="utf-8") as f:
+                f.write(text)
+        with open(os.path.join(self.root, "file.bin"), "wb") as f:
+            f.write(os.urandom(4096))
+
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                                      functools.partial(Quiet, directory=self.root))
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def url(self, name):
+        return "http://127.0.0.1:%d/%s" % (self.server.server_address[1], name)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Demo:
+    def __init__(self, session, *args):
+        self.proc = subprocess.Popen([demo_executable()] + list(args), env=session.env(), stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                     start_new_session=True)
+        session.procs.append(self.proc)
+        self.lines = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._read, daemon=True).start()
+        self.expect("ready")
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+
+    def close(self):
+        if self.proc.poll() is None:
+            try:
+                self.send("quit")
+                self.proc.wait(timeout=10)
+            except (OSError, subprocess.TimeoutExpired):
+                pass
+        if self.proc.poll() is not None:
+            self.proc.stdin.close()
+            self.proc.stdout.close()
+
+    def send(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+
+    def expect(self, prefix, timeout=15):
+        """Waits for a line starting with prefix; answers it and drops the lines before it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for i, line in enumerate(self.seen):
+                if line.startswith(prefix):
+                    del self.seen[:i + 1]
+                    return line
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise AssertionError("no line %r; seen %r" % (prefix, self.seen[-20:]))
+            try:
+                self.seen.append(self.lines.get(timeout=remaining))
+            except queue.Empty:
+                pass
+
+    def settle(self, seconds=0.5):
+        time.sleep(seconds)
+        while not self.lines.empty():
+            self.seen.append(self.lines.get())
+
+    def web_processes(self):
+        out = subprocess.run(["pgrep", "-P", str(self.proc.pid), "-f", "WebKitWebProcess"], capture_output=True,
+                             text=True).stdout
+        return [int(p) for p in out.split()]
+
+
+@unittest.skipUnless(os.path.exists(demo_executable()), "webkit_engine_demo is not built")
+class WebKitEngineTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+
+    def start(self, page, *args):
+        self.session = harness.Session()
+        self.addCleanup(self.session.close)
+        self.demo = Demo(self.session, self.site.url(page), *args)
+        self.addCleanup(self.demo.close)
+        return self.demo
+
+    def shot(self, name):
+        if SHOTS:
+            self.session.screenshot(os.path.join(SHOTS, name))
+
+    def test_page_and_frame_events_cancel_title_styling_and_script_errors(self):
+        demo, url = self.start("index.html"), self.site.url
+        # The host's own navigations were announced before it connected.
+        demo.expect("NavigateComplete2 page about:blank")
+        demo.expect("NavigateComplete2 page " + url("index.html"))
+        demo.expect("BeforeNavigate2 frame " + url("frame.html"))
+        demo.expect("NavigateComplete2 frame " + url("frame.html") + " title=Engine Demo 引擎")
+        demo.expect("DocumentComplete frame " + url("frame.html"))
+        demo.expect("DocumentComplete page " + url("index.html") + " title=Engine Demo 引擎")
+        demo.expect("BeforeNavigate2 page " + url("game.html?client=1&server=3") + " -> cancel")
+        demo.expect("BeforeNavigate2 frame " + url("frame2.html"))
+        demo.expect("NavigateComplete2 frame " + url("frame2.html"))
+        demo.expect("BeforeNavigate2 frame " + url("game.html?client=2") + " -> cancel")
+        self.assertRegex(demo.expect("ScriptError"),
+                         r"errorLine=\d+ errorCharacter=\d+ errorCode=0 errorMessage=Error: demo failure "
+                         r"errorUrl=" + url("index.html"))
+        # The page's scripts go on after the error; neither cancelled
+        # navigation left the page.
+        harness.wait_for(lambda: demo.send("title") or demo.expect("title=") == "title=still running",
+                         what="the page's later script")
+        self.shot("webkit-page.png")
+        s = self.session
+        self.assertTrue(near(pixel(s, *INSIDE_PAGE), PAGE_BACKGROUND))
+        # The host styled the body: no border and no scroll bar at the right.
+        self.assertTrue(near(pixel(s, 63, 400), PAGE_BACKGROUND))
+        self.assertTrue(near(pixel(s, 915, 400), PAGE_BACKGROUND))
+
+    def test_context_menu_is_asked_and_claimed(self):
+        demo = self.start("game.html")
+        demo.expect("DocumentComplete page " + self.site.url("game.html") + " title=Game")
+        time.sleep(0.5)
+        before = region(self.session, 400, 400, 200, 150)
+        self.session.click(400, 400, button=3)
+        self.assertEqual(demo.expect("ShowContextMenu"), "ShowContextMenu 0 400,400 -> S_OK")
+        time.sleep(0.7)
+        self.assertEqual(region(self.session, 400, 400, 200, 150), before)
+
+    def test_context_menu_shows_when_the_host_leaves_it(self):
+        demo = self.start("game.html", "--show-menus")
+        demo.expect("DocumentComplete page " + self.site.url("game.html"))
+        time.sleep(0.5)
+        before = region(self.session, 400, 400, 200, 150)
+        self.session.click(400, 400, button=3)
+        demo.expect("ShowContextMenu 0 400,400 -> S_FALSE")
+        harness.wait_for(lambda: region(self.session, 400, 400, 200, 150) != before, what="WebKit's menu")
+        self.shot("webkit-menu.png")
+        self.session.key("Escape")
+
+    def test_the_page_follows_the_browser_window_when_hidden_and_shown(self):
+        demo = self.start("index.html")
+        demo.expect("DocumentComplete page " + self.site.url("index.html"))
+        harness.wait_for(lambda: near(pixel(self.session, *INSIDE_PAGE), PAGE_BACKGROUND), what="the page shown")
+        demo.send("hide")
+        demo.expect("hide")
+        harness.wait_for(lambda: not near(pixel(self.session, *INSIDE_PAGE), PAGE_BACKGROUND), what="the page hidden")
+        demo.send("show")
+        demo.expect("show")
+        harness.wait_for(lambda: near(pixel(self.session, *INSIDE_PAGE), PAGE_BACKGROUND), what="the page back")
+
+    def test_download_goes_to_the_host(self):
+        demo = self.start("download.html")
+        self.assertEqual(demo.expect("Download "), "Download " + self.site.url("file.bin") + " -> S_OK")
+        demo.settle(1.0)
+        self.assertFalse([line for line in demo.seen if line.startswith("NavigateError")])
+        for folder, _, files in os.walk(self.session.home):
+            self.assertNotIn("file.bin", files, folder)
+
+    def test_new_window_opens_in_a_window_of_the_engine(self):
+        demo = self.start("windows.html")
+        line = demo.expect("NewWindow3 ")
+        self.assertEqual(line, "NewWindow3 %s context=%s flags=0" % (self.site.url("popup.html"),
+                                                                      self.site.url("windows.html")))
+        self.session.wait_window("^Popup Page$")
+        self.shot("webkit-popup.png")
+
+    def test_new_window_cancelled_by_the_host_opens_nothing(self):
+        demo = self.start("windows.html", "--refuse-windows")
+        demo.expect("NewWindow3 " + self.site.url("popup.html"))
+        time.sleep(1.5)
+        self.assertFalse(self.session.windows("^Popup Page$"))
+
+    def test_failed_load_raises_navigate_error(self):
+        demo = self.start("game.html")
+        demo.expect("DocumentComplete page " + self.site.url("game.html"))
+        closed = "http://127.0.0.1:%d/nowhere" % harness_free_port()
+        demo.send("navigate " + closed)
+        demo.expect("BeforeNavigate2 page " + closed)
+        # INET_E_CANNOT_CONNECT
+        self.assertEqual(demo.expect("NavigateError "), "NavigateError page %s status=%d" % (closed, -2146697212))
+        demo.send("navigate " + self.site.url("missing.html"))
+        self.assertEqual(demo.expect("NavigateError "),
+                         "NavigateError page %s status=404" % self.site.url("missing.html"))
+
+    def test_a_dead_web_process_leaves_the_window_and_refresh_brings_the_page_back(self):
+        demo = self.start("index.html")
+        demo.expect("DocumentComplete page " + self.site.url("index.html"))
+        demo.expect("ScriptError")
+        before = demo.web_processes()
+        self.assertTrue(before)
+        for pid in before:
+            os.kill(pid, signal.SIGKILL)
+        harness.wait_for(lambda: not set(demo.web_processes()) & set(before), what="the web process gone")
+        time.sleep(0.5)
+        self.assertIsNone(demo.proc.poll())
+        self.assertTrue(self.session.windows("^Engine Demo$"))
+        demo.send("refresh")
+        demo.expect("Refresh ok")
+        demo.expect("NavigateComplete2 page " + self.site.url("index.html"))
+        demo.expect("DocumentComplete page " + self.site.url("index.html") + " title=Engine Demo 引擎")
+        self.assertTrue(set(demo.web_processes()) - set(before))
+        harness.wait_for(lambda: near(pixel(self.session, *INSIDE_PAGE), PAGE_BACKGROUND), what="the page shown")
+        self.shot("webkit-after-crash.png")
+
+
+def harness_free_port():
+    import socket
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+if __name__ == "__main__":
+    unittest.main()

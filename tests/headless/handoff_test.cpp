@@ -1,0 +1,216 @@
+// The whole road of a run on the headless window system with the scripted
+// browser: login page in the overlay, the game hand-off, the play window.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HeadlessFixture.h"
+#include "app/startup/Startup.h"
+#include "login/MicroClientLogin.h"
+#include "login/MircroClientWebFrame.h"
+#include "platform/headless/ScriptedBrowser.h"
+#include "play/MircroClientPlayFrame.h"
+#include "ui/UIControl.h"
+
+namespace {
+
+using platform::headless::ScriptedBrowserEngine;
+
+const std::u16string kLoginUrl = u"http://127.0.0.1:8077/client";
+const std::u16string kGameUrl = u"http://127.0.0.1:8077/game?client=1&server=3";
+
+class HandOffTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    engine_ = std::make_unique<ScriptedBrowserEngine>();
+    engine_->SetPageTitle(kGameUrl, u"Morvane - 永恒之战");
+  }
+  void TearDown() override {
+    engine_.reset();
+    HeadlessTest::TearDown();
+  }
+
+  // Runs the program; each step runs once when the loop is idle, then the
+  // login window is closed the way the desktop closes it.
+  int Run(std::vector<std::function<void()>> steps) {
+    size_t next = 0;
+    bool closing = false;
+    screen().SetIdleHandler([&] {
+      if (next < steps.size()) {
+        steps[next++]();
+        return true;
+      }
+      if (closing || platform::AllWindows().empty()) return false;
+      closing = true;
+      ::PostMessageW(LoginWindowInstance()->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+    });
+    return RunMicroClient(::GetModuleHandleW(nullptr));
+  }
+
+  CMicroClientLogin* Login() { return LoginWindowInstance(); }
+  CMircroClientWebFrame* Overlay() { return Login()->GetWebFrame(); }
+  platform::headless::ScriptedBrowser* OverlayBrowser() { return engine_->Browser(0); }
+
+  CMircroClientPlayFrame* Play() {
+    for (HWND h : platform::AllWindows()) {
+      WCHAR title[64] = {};
+      ::GetClassNameW(h, title, 64);
+      if (std::u16string(title) != u"QumoClientFrame") continue;
+      auto* w = reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+      if (auto* play = dynamic_cast<CMircroClientPlayFrame*>(w)) return play;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<ScriptedBrowserEngine> engine_;
+};
+
+TEST_F(HandOffTest, TheLoginPageOpensAfterBlankAndTheOverlayFollowsTheLoginWindow) {
+  const int code = Run({[&] {
+    ASSERT_NE(OverlayBrowser(), nullptr);
+    const auto& navigations = OverlayBrowser()->Record().navigations;
+    ASSERT_EQ(navigations.size(), 2u);
+    EXPECT_EQ(navigations[0], u"about:blank");
+    EXPECT_EQ(navigations[1], kLoginUrl);
+
+    RECT login{}, overlay{};
+    ::GetWindowRect(Login()->GetHWND(), &login);
+    ::GetWindowRect(Overlay()->GetHWND(), &overlay);
+    EXPECT_EQ(login.right - login.left, 1158);
+    EXPECT_EQ(login.left, (1920 - 1158) / 2);
+    EXPECT_EQ(login.top, (1040 - 730) / 2);
+    EXPECT_EQ(overlay.left - login.left, 570);
+    EXPECT_EQ(overlay.top - login.top, 270);
+    EXPECT_EQ(overlay.right - overlay.left, 482);
+    EXPECT_EQ(overlay.bottom - overlay.top, 370);
+
+    ::SetWindowPos(Login()->GetHWND(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::GetWindowRect(Overlay()->GetHWND(), &overlay);
+    EXPECT_EQ(overlay.left, 10 + 570);
+    EXPECT_EQ(overlay.top, 20 + 270);
+  }});
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(HandOffTest, AKeywordNavigationIsCancelledAndOpensTheMaximisedPlayWindow) {
+  Run({[&] {
+         EXPECT_TRUE(OverlayBrowser()->LoadPage(u"http://127.0.0.1:8077/client/notice")) << "no keyword, no hand-off";
+         EXPECT_EQ(Play(), nullptr);
+         EXPECT_TRUE(OverlayBrowser()->LoadPage(u"http://127.0.0.1:8077/game?Client=1")) << "matched case-sensitively";
+         EXPECT_EQ(Play(), nullptr);
+         EXPECT_FALSE(OverlayBrowser()->LoadPage(kGameUrl)) << "the overlay never goes to the game";
+       },
+       [&] {
+         CMircroClientPlayFrame* play = Play();
+         ASSERT_NE(play, nullptr);
+         EXPECT_EQ(play->GetGameURL().str(), kGameUrl);
+         EXPECT_FALSE(::IsWindowVisible(Login()->GetHWND()));
+         EXPECT_FALSE(::IsWindowVisible(Overlay()->GetHWND()));
+         EXPECT_TRUE(::IsZoomed(play->GetHWND()));
+         RECT rc{};
+         ::GetWindowRect(play->GetHWND(), &rc);
+         EXPECT_EQ(rc.right - rc.left, 1920);
+         EXPECT_EQ(rc.bottom - rc.top, 1040);
+         const auto& record = engine_->Record(1);
+         ASSERT_GE(record.navigations.size(), 2u);
+         EXPECT_EQ(record.navigations.back(), kGameUrl);
+         WCHAR title[64] = {};
+         ::GetWindowTextW(play->GetHWND(), title, 64);
+         EXPECT_EQ(std::u16string(title), u"Morvane - 永恒之战");
+
+         // A second keyword navigation, from a frame, opens no second window.
+         ::ShowWindow(play->GetHWND(), SW_RESTORE);
+         EXPECT_FALSE(OverlayBrowser()->LoadPage(u"http://127.0.0.1:8077/game?client=quick", true));
+         EXPECT_EQ(Play(), play);
+         EXPECT_EQ(play->GetGameURL().str(), kGameUrl);
+         EXPECT_TRUE(::IsZoomed(play->GetHWND()));
+         EXPECT_EQ(engine_->Created(), 2);
+       }});
+}
+
+TEST_F(HandOffTest, TheGameAddressIsCutAtHttpOnlyAfterOtherText) {
+  struct Case {
+    std::u16string url;
+    std::u16string game;
+  };
+  const Case cases[] = {
+      {u"http://127.0.0.1:8077/game?client=1", u"http://127.0.0.1:8077/game?client=1"},
+      {u"https://example.test/game?client=1", u"https://example.test/game?client=1"},
+      {u"jump:http://127.0.0.1:8077/game?client=2", u"http://127.0.0.1:8077/game?client=2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.url.begin(), c.url.end()));
+    TearDown();
+    SetUp();
+    std::u16string game;
+    Run({[&] { EXPECT_FALSE(OverlayBrowser()->LoadPage(c.url, true)); }, [&] { game = Play()->GetGameURL().str(); }});
+    EXPECT_EQ(game, c.game);
+  }
+}
+
+TEST_F(HandOffTest, PlayWindowButtonsTitleAndFullScreen) {
+  Run({[&] { OverlayBrowser()->LoadPage(kGameUrl); },
+       [&] {
+         CMircroClientPlayFrame* play = Play();
+         ASSERT_NE(play, nullptr);
+         HWND hwnd = play->GetHWND();
+         auto& pm = play->GetPaintManager();
+         auto click = [&](const WCHAR* name) {
+           RECT r = pm.FindControl(name)->GetPos();
+           screen().ClickClient(hwnd, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+         };
+         EXPECT_NE(pm.GetImageEx(_T("Logo.png")), nullptr) << "the logo is registered";
+
+         // An empty title changes nothing.
+         engine_->SetPageTitle(u"http://127.0.0.1:8077/blank", u"");
+         engine_->Browser(1)->LoadPage(u"http://127.0.0.1:8077/blank");
+         WCHAR title[64] = {};
+         ::GetWindowTextW(hwnd, title, 64);
+         EXPECT_EQ(std::u16string(title), u"Morvane - 永恒之战");
+
+         const int refreshes = engine_->Record(1).refreshes;
+         click(_T("reenterbtn"));
+         EXPECT_EQ(engine_->Record(1).refreshes, refreshes + 1);
+
+         click(_T("restorebtn"));
+         EXPECT_FALSE(::IsZoomed(hwnd));
+         EXPECT_TRUE(pm.FindControl(_T("maxbtn"))->IsVisible());
+         EXPECT_FALSE(pm.FindControl(_T("restorebtn"))->IsVisible());
+         Pump();
+         click(_T("maxbtn"));
+         EXPECT_TRUE(::IsZoomed(hwnd));
+         Pump();
+
+         click(_T("closebtn"));
+         ASSERT_FALSE(screen().MessageBoxes().empty());
+         EXPECT_EQ(screen().MessageBoxes().back().text, u"正在游戏是否退出？");
+         EXPECT_EQ(screen().MessageBoxes().back().type, MB_YESNO | MB_ICONINFORMATION);
+         EXPECT_TRUE(::IsWindow(hwnd)) << "No keeps playing";
+         ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+         EXPECT_EQ(screen().MessageBoxes().size(), 2u) << "a system close asks too";
+         EXPECT_TRUE(::IsWindow(hwnd));
+
+         ::SendMessageW(hwnd, WM_KEYDOWN, VK_F8, 0);
+         EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE)) & ~WS_VISIBLE, WS_POPUP);
+         RECT rc{};
+         ::GetWindowRect(hwnd, &rc);
+         EXPECT_TRUE(rc.left == 0 && rc.top == 0 && rc.right == 1920 && rc.bottom == 1080);
+         ::SendMessageW(hwnd, WM_KEYDOWN, VK_F8, 0);
+         EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE)) & ~WS_VISIBLE, WS_MAXIMIZE);
+         ::GetWindowRect(hwnd, &rc);
+         EXPECT_TRUE(rc.left == 0 && rc.top == 0 && rc.right == 1920 && rc.bottom == 1040);
+
+         click(_T("hidebtn"));
+         EXPECT_FALSE(::IsWindowVisible(hwnd));
+       },
+       [&] {
+         // Yes in the exit question ends the whole program.
+         screen().QueueMessageBoxAnswer(IDYES);
+         ::PostMessageW(Play()->GetHWND(), WM_CLOSE, 0, 0);
+       }});
+  EXPECT_TRUE(platform::AllWindows().empty());
+}
+
+}  // namespace
