@@ -104,7 +104,8 @@ class Compiler {
   }
 
   bool Quoted(const Line& line, std::string_view text, std::u16string& out) {
-    if (text.size() < 2 || text.front() != '"' || text.back() != '"') return Fail(line.number, "text in quotes expected");
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+      return Fail(line.number, "text in quotes expected");
     std::string value;
     for (size_t i = 1; i + 1 < text.size(); ++i) {
       if (text[i] == '\\' && i + 2 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {

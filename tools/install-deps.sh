@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
       libgtk-3-dev libwebkit2gtk-4.1-dev libstb-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth xdotool x11-utils imagemagick openbox wmctrl
+      xvfb xauth xdotool x11-utils imagemagick openbox wmctrl trayer
       python3 fonts-noto-cjk)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -4,12 +4,10 @@
 #include "platform/core/Menus.h"
 
 #include <algorithm>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/GdiObjects.h"
-#include "platform/core/Kernel.h"
 #include "platform/core/MenuTemplate.h"
 #include "platform/core/NotifyIcons.h"
 #include "platform/core/WindowManager.h"
@@ -105,7 +103,8 @@ const MenuItem* ItemById(HMENU handle, UINT id, int depth = 0) {
 
 bool Choosable(const std::vector<MenuItemView>& items, UINT id) {
   for (const MenuItemView& item : items) {
-    if (item.popup ? (!item.grayed && Choosable(item.items, id)) : (!item.separator && !item.grayed && item.id == id)) return true;
+    if (item.grayed || item.separator) continue;
+    if (item.popup ? Choosable(item.items, id) : item.id == id) return true;
   }
   return false;
 }

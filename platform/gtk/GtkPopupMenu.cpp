@@ -56,28 +56,38 @@ GdkGravity MenuAnchor(UINT flags) {
 
 // The menu is usually asked for from a posted message, after the press that
 // asked for it has been handled, so GTK has no current event to take the
-// pointer's device and time from. A press at the point, now, stands in for
-// it. The time must be the server's present: the pointer grab that the
-// press's release ended is newer than the press, and the server refuses a
-// grab older than the last one.
-GdkEvent* TriggerEvent(GtkWidget* menu, POINT screen, UINT flags) {
+// pointer's device and time from; a press at the point stands in for it.
+// While a button that the user pressed is still down, the menu lets its
+// release pass as the end of the opening click (a release over an item
+// chooses it), and it needs the server's present time for that: the server
+// refuses a grab older than the last one. With every button up there is no
+// release to wait for, and an event without a time lets the menu take the
+// very first click.
+GdkEvent* TriggerEvent(GtkWidget* menu, POINT screen) {
   GdkWindow* root = gdk_get_default_root_window();
   GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
   event->button.window = GDK_WINDOW(g_object_ref(root));
   event->button.send_event = TRUE;
   event->button.time = GDK_CURRENT_TIME;
-#ifdef GDK_WINDOWING_X11
-  // The menu's own window hears of its property changes, as the root does not.
-  GtkWidget* toplevel = gtk_widget_get_toplevel(menu);
-  gtk_widget_realize(toplevel);
-  if (GdkWindow* window = gtk_widget_get_window(toplevel); window && GDK_IS_X11_WINDOW(window))
-    event->button.time = gdk_x11_get_server_time(window);
-#endif
   event->button.x = event->button.x_root = screen.x;
   event->button.y = event->button.y_root = screen.y;
-  event->button.button = (flags & TPM_RIGHTBUTTON) ? 3 : 1;
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(root));
-  if (seat) gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  GdkModifierType state{};
+  if (pointer) {
+    gdk_event_set_device(event, pointer);
+    gdk_device_get_state(pointer, root, nullptr, &state);
+  }
+  event->button.button = (state & GDK_BUTTON3_MASK) ? 3 : (state & GDK_BUTTON1_MASK) ? 1 : 0;
+#ifdef GDK_WINDOWING_X11
+  if (event->button.button != 0) {
+    // The menu's own window hears of its property changes, as the root does not.
+    GtkWidget* toplevel = gtk_widget_get_toplevel(menu);
+    gtk_widget_realize(toplevel);
+    if (GdkWindow* window = gtk_widget_get_window(toplevel); window && GDK_IS_X11_WINDOW(window))
+      event->button.time = gdk_x11_get_server_time(window);
+  }
+#endif
   return event;
 }
 
@@ -114,7 +124,7 @@ bool RunPopupMenu(const std::vector<MenuItemView>& items, POINT screen, UINT fla
                    &tracking);
 
   const GdkRectangle at{static_cast<int>(screen.x), static_cast<int>(screen.y), 1, 1};
-  GdkEvent* trigger = TriggerEvent(menu, screen, flags);
+  GdkEvent* trigger = TriggerEvent(menu, screen);
   gtk_menu_popup_at_rect(GTK_MENU(menu), root, &at, GDK_GRAVITY_NORTH_WEST, MenuAnchor(flags), trigger);
   gdk_event_free(trigger);
 

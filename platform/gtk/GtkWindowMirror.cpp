@@ -479,6 +479,9 @@ gboolean GtkWindowMirror::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoi
   const gint64 now = g_get_monotonic_time();
   if (mirror->awaitingConfigure_ && now - mirror->requestedAt_ < kRequestLatency) return FALSE;
   if (!mirror->onScreen() || mirror->presenter_.Dragging(mirror->hwnd_)) return FALSE;
+  // Without a window manager nobody but the core moves a window: a
+  // configure that disagrees is a late answer to an older request of ours.
+  if (!mirror->presenter_.HasWindowManager()) return FALSE;
   WindowView view;
   if (!GetWindowView(mirror->hwnd_, &view) || SameRect(view.rect, got)) return FALSE;
   // Window managers place and constrain a window as it appears; later moves

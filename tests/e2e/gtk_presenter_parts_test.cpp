@@ -1,8 +1,10 @@
 // The display-free parts of the GTK presenter: window shapes from pixels and
-// regions, and the key translation.
+// regions, the key translation, menu labels and tray pictures.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include "platform/gtk/GtkPopupMenu.h"
+#include "platform/gtk/GtkTrayIcon.h"
 #include "platform/gtk/KeyMap.h"
 #include "platform/gtk/WindowShape.h"
 
@@ -106,6 +108,36 @@ TEST(KeyMap, TypedCharacters) {
   EXPECT_EQ(CharactersFromKeyval(GDK_KEY_EuroSign, false), u"\u20AC");
   // Outside the basic plane a key types a surrogate pair.
   EXPECT_EQ(CharactersFromKeyval(0x0101F600, false), u"\U0001F600");
+}
+
+TEST(MenuLabel, AmpersandsBecomeMnemonics) {
+  struct Case {
+    std::u16string text;
+    const char* label;
+  };
+  const Case cases[] = {
+      {u"显示游戏界面", "显示游戏界面"}, {u"&Open", "_Open"},         {u"Save &As", "Save _As"},
+      {u"Fish && Chips", "Fish & Chips"}, {u"snake_case", "snake__case"}, {u"&Exit\tAlt+F4", "_Exit"},
+      {u"trailing&", "trailing"},         {u"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MnemonicLabel(c.text), c.label) << c.label;
+}
+
+TEST(TrayPicture, PremultipliedPixelsBecomeStraightAlpha) {
+  IconImage image{2, 1, {0x80402010, 0x00000000}};
+  GdkPixbuf* pixbuf = PixbufFromIcon(image);
+  ASSERT_NE(pixbuf, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 2);
+  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(pixbuf));
+  const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+  EXPECT_EQ(p[0], 0x80);  // 0x40 at alpha 0x80
+  EXPECT_EQ(p[1], 0x40);
+  EXPECT_EQ(p[2], 0x20);
+  EXPECT_EQ(p[3], 0x80);
+  EXPECT_EQ(p[7], 0x00);
+  g_object_unref(pixbuf);
+  EXPECT_EQ(PixbufFromIcon(IconImage{}), nullptr);
+  EXPECT_EQ(PixbufFromIcon(IconImage{4, 4, {1, 2}}), nullptr);
 }
 
 }  // namespace

@@ -26,12 +26,27 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+_live_sessions = []
+
+
+def _close_all(*_):
+    for session in list(_live_sessions):
+        session.close()
+    raise SystemExit(1)
+
+
+# A test runner that times the test out sends SIGTERM: the processes the
+# harness started still end.
+signal.signal(signal.SIGTERM, _close_all)
+
+
 class Session:
     """One virtual display with an optional window manager, and a scratch
     home folder for the launcher (desktop, data and autostart folders)."""
 
     def __init__(self, window_manager=False, size=(1920, 1080)):
         self.procs = []
+        _live_sessions.append(self)
         self.home = tempfile.mkdtemp(prefix="mc-e2e-home-")
         self.display = None
         self._start_display(size)
@@ -41,22 +56,21 @@ class Session:
 
     # -- lifetime ---------------------------------------------------------
     def _start_display(self, size):
-        for number in range(90, 140):
-            if os.path.exists("/tmp/.X%d-lock" % number):
-                continue
-            proc = subprocess.Popen(
-                ["Xvfb", ":%d" % number, "-screen", "0", "%dx%dx24" % size, "-nolisten", "tcp", "+extension", "RANDR"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-            self.display = ":%d" % number
-            try:
-                wait_for(lambda: proc.poll() is not None or self._display_up(), timeout=10, what="Xvfb")
-            except Timeout:
-                proc.kill()
-                continue
-            if proc.poll() is None:
-                self.procs.append(proc)
-                return
-        raise RuntimeError("no free X display")
+        # Xvfb picks a free display number itself and writes it to a pipe,
+        # so sessions started side by side never share a display.
+        read_fd, write_fd = os.pipe()
+        proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size, "-nolisten", "tcp",
+             "+extension", "RANDR"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True, pass_fds=(write_fd,))
+        os.close(write_fd)
+        self.procs.append(proc)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        wait_for(self._display_up, timeout=10, what="Xvfb")
 
     def _display_up(self):
         return subprocess.run(["xdpyinfo"], env=self.env(), stdout=subprocess.DEVNULL,
@@ -80,6 +94,8 @@ class Session:
                 proc.wait()
         self.procs = []
         shutil.rmtree(self.home, ignore_errors=True)
+        if self in _live_sessions:
+            _live_sessions.remove(self)
 
     def __enter__(self):
         return self
@@ -114,7 +130,15 @@ class Session:
 
     # -- X queries --------------------------------------------------------
     def xdotool(self, *args, check=True):
-        res = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env(), capture_output=True, text=True)
+        # "--sync" forms wait for the X server's answer; a window that never
+        # gets there must not hang the test.
+        try:
+            res = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env(), capture_output=True,
+                                 text=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            if check:
+                raise
+            return ""
         if check and res.returncode != 0:
             raise RuntimeError("xdotool %s: %s" % (" ".join(map(str, args)), res.stderr.strip()))
         return res.stdout.strip()
@@ -151,12 +175,22 @@ class Session:
         return path
 
     # -- input ------------------------------------------------------------
+    def focus(self, window):
+        """Gives the window the keyboard focus (without a window manager,
+        nothing else does)."""
+        self.xdotool("windowfocus", window, check=False)
+        time.sleep(0.2)
+
     def click(self, x, y, button=1):
-        self.xdotool("mousemove", "--sync", x, y)
+        # Without --sync: a pointer already at the place sends no motion,
+        # and xdotool would wait for one.
+        self.xdotool("mousemove", x, y)
+        time.sleep(0.1)
         self.xdotool("click", button)
 
     def drag(self, x0, y0, x1, y1, steps=10):
-        self.xdotool("mousemove", "--sync", x0, y0)
+        self.xdotool("mousemove", x0, y0)
+        time.sleep(0.1)
         self.xdotool("mousedown", 1)
         for i in range(1, steps + 1):
             self.xdotool("mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
@@ -178,3 +212,40 @@ def executable():
         return path
     here = os.path.dirname(os.path.abspath(__file__))
     return os.path.join(here, "..", "..", "build", "microclient")
+
+
+DEMO_PORT = 8077
+
+
+def start_demo_server(session, log_path):
+    """Starts the bundled demo game on the loopback port the shipped
+    configuration names, logging every request to log_path."""
+    import socket
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    proc = session.start([os.path.join(root, "demo", "serve.sh"), "--port", str(DEMO_PORT), "--log", log_path],
+                         quiet=True)
+
+    def up():
+        try:
+            with socket.create_connection(("127.0.0.1", DEMO_PORT), timeout=0.5):
+                return True
+        except OSError:
+            return False
+    wait_for(lambda: proc.poll() is not None or up(), timeout=15, what="the demo server")
+    if proc.poll() is not None:
+        raise RuntimeError("the demo server could not listen on 127.0.0.1:%d (is another one running?)" % DEMO_PORT)
+
+
+def requests(log_path):
+    """The request lines the demo server logged: (method, path, host, status)."""
+    try:
+        with open(log_path, encoding="utf-8") as f:
+            return [tuple(line.split()) for line in f if line.strip()]
+    except OSError:
+        return []
+
+
+def wait_request(log_path, prefix, timeout=30, count=1):
+    """Waits until count requests whose path starts with prefix were logged."""
+    return wait_for(lambda: len([r for r in requests(log_path) if len(r) > 1 and r[1].startswith(prefix)]) >= count,
+                    timeout=timeout, what="request " + prefix)

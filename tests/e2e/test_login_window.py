@@ -51,7 +51,7 @@ class LoginWindowTest(unittest.TestCase):
 
     def test_keys_do_nothing_and_alt_f4_ends_without_a_question(self):
         s = self.start()
-        s.xdotool("windowfocus", "--sync", self.login, check=False)
+        s.focus(self.login)
         s.key("Escape")
         s.key("Return")
         time.sleep(0.5)
@@ -68,7 +68,7 @@ class LoginWindowTest(unittest.TestCase):
         box = s.wait_window("^提示$", pid=self.proc.pid)
         if SHOTS:
             s.screenshot(os.path.join(SHOTS, "login-close-question.png"))
-        s.xdotool("windowfocus", "--sync", box, check=False)
+        s.focus(box)
         s.key("alt+n")
         s.wait_no_window("^提示$", pid=self.proc.pid)
         time.sleep(0.3)
@@ -78,7 +78,7 @@ class LoginWindowTest(unittest.TestCase):
 
         s.click(x + 981 + 30, y + 218 + 25)
         box = s.wait_window("^提示$", pid=self.proc.pid)
-        s.xdotool("windowfocus", "--sync", box, check=False)
+        s.focus(box)
         s.key("alt+y")
         self.assertEqual(self.proc.wait(timeout=10), 0)
 
@@ -122,7 +122,7 @@ class LoginWindowTest(unittest.TestCase):
         self.session = s
         proc = s.start([variant("broken_layout")])
         box = s.wait_window("^Duilib$", pid=proc.pid)
-        s.xdotool("windowfocus", "--sync", box, check=False)
+        s.focus(box)
         s.key("Return")
         self.assertEqual(proc.wait(timeout=10), 1)
 

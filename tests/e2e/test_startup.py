@@ -12,11 +12,10 @@ SHOTS = os.environ.get("MC_SHOTS", "")
 class StartupTest(unittest.TestCase):
     def setUp(self):
         self.session = harness.Session()
+        # Cleanups run even when setUp fails, unlike tearDown.
+        self.addCleanup(self.session.close)
         os.makedirs(self.session.desktop())
         self.exe = os.path.realpath(harness.executable())
-
-    def tearDown(self):
-        self.session.close()
 
     def test_second_instance_is_refused_and_first_runs_on(self):
         s = self.session
@@ -31,7 +30,7 @@ class StartupTest(unittest.TestCase):
         box = s.wait_window("^提示$", pid=second.pid)
         if SHOTS:
             s.screenshot(os.path.join(SHOTS, "second-instance.png"))
-        s.xdotool("windowfocus", "--sync", box, check=False)
+        s.focus(box)
         s.key("Return")
         self.assertEqual(second.wait(timeout=10), 0)
         self.assertIsNone(first.poll(), "the first instance must run on")

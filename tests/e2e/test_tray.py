@@ -130,8 +130,11 @@ class TrayTest(unittest.TestCase):
         tray_harness.wait_no_menu(self.session, "tray_demo")
         self.assertFalse([line for line in self.out.rest() if line.startswith("command")])
 
-        # A click away from the menu closes it without a command too.
+        # A click away from the menu closes it without a command too. (GTK
+        # menus let the first click within half a second of opening pass, as
+        # the end of the click that opened them.)
         self.right_click_menu()
+        time.sleep(0.6)
         self.session.click(300, 300)
         self.out.expect("menu closed 1")
         self.assertFalse([line for line in self.out.rest() if line.startswith("command")])

@@ -201,6 +201,17 @@ TEST_F(HandOffTest, PlayWindowButtonsTitleAndFullScreen) {
          EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE)) & ~WS_VISIBLE, WS_MAXIMIZE);
          ::GetWindowRect(hwnd, &rc);
          EXPECT_TRUE(rc.left == 0 && rc.top == 0 && rc.right == 1920 && rc.bottom == 1040);
+         // The buttons still answer after the round trip through full screen.
+         Pump();
+         platform::WindowView view;
+         ASSERT_TRUE(platform::GetWindowView(hwnd, &view));
+         EXPECT_TRUE(view.visible);
+         if (view.hasRegion) {
+           EXPECT_GT(view.regionRect.right - view.regionRect.left, 1000) << "the window's shape covers it";
+           EXPECT_GT(view.regionRect.bottom - view.regionRect.top, 1000);
+         }
+         click(_T("closebtn"));
+         EXPECT_EQ(screen().MessageBoxes().size(), 3u);
 
          click(_T("hidebtn"));
          EXPECT_FALSE(::IsWindowVisible(hwnd));

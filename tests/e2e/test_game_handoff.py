@@ -1,0 +1,101 @@
+"""The heart of the launcher on a real display: the login page in the
+overlay, logging in, the game hand-off and the play window."""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+SHOTS = os.environ.get("MC_SHOTS", "")
+
+# Places on the demo login page, relative to the overlay's corner.
+USER_FIELD = (150, 94)
+PASSWORD_FIELD = (150, 140)
+LOGIN_BUTTON = (126, 234)
+QUICK_ENTER = (358, 317)
+
+
+class GameHandOffTest(unittest.TestCase):
+    def setUp(self):
+        self.session = harness.Session()
+        # Cleanups run even when setUp fails, unlike tearDown.
+        self.addCleanup(self.session.close)
+        os.makedirs(self.session.desktop())
+        self.log = os.path.join(self.session.home, "requests.log")
+        harness.start_demo_server(self.session, self.log)
+        self.proc = self.session.start([harness.executable()])
+        s = self.session
+        self.login = s.wait_window("^Morvane$", pid=self.proc.pid)
+        self.overlay = s.wait_window("^QumoWindow$", pid=self.proc.pid)
+        harness.wait_request(self.log, "/client/onload-marker")
+        time.sleep(1.0)
+
+    def at_overlay(self, point):
+        x, y, _, _ = self.session.geometry(self.overlay)
+        return x + point[0], y + point[1]
+
+    def play_window(self):
+        return self.session.wait_window("^Morvane - ", pid=self.proc.pid, timeout=30)
+
+    def log_in(self):
+        s = self.session
+        s.click(*self.at_overlay(USER_FIELD))
+        s.xdotool("type", "--delay", "30", "hero")
+        s.click(*self.at_overlay(PASSWORD_FIELD))
+        s.xdotool("type", "--delay", "30", "secret")
+        s.click(*self.at_overlay(LOGIN_BUTTON))
+
+    def test_logging_in_hands_the_game_to_the_maximised_play_window(self):
+        s = self.session
+        x, y, _, _ = s.geometry(self.login)
+        self.assertEqual(s.geometry(self.overlay), (x + 570, y + 270, 482, 370))
+        if SHOTS:
+            s.screenshot(os.path.join(SHOTS, "login-page.png"))
+        self.log_in()
+        play = self.play_window()
+        harness.wait_request(self.log, "/game/onload-marker")
+        self.assertEqual(s.title(play), "Morvane - 永恒之战")
+        self.assertEqual(s.geometry(play), (0, 0, 1920, 1080), "maximised to the work area")
+        self.assertFalse(s.windows("^Morvane$", pid=self.proc.pid), "the login window is hidden")
+        self.assertFalse(s.windows("^QumoWindow$", pid=self.proc.pid), "the overlay is hidden")
+        games = [r for r in harness.requests(self.log) if r[1].startswith("/game?")]
+        self.assertEqual(len(games), 1, "only the play window loads the game; the overlay's navigation was cancelled")
+        if SHOTS:
+            time.sleep(1)
+            s.screenshot(os.path.join(SHOTS, "play-window.png"))
+
+        # The refresh button reloads the game.
+        s.click(1920 - 349 + 19, 16)
+        harness.wait_request(self.log, "/game?", count=2)
+
+        # The close button and Alt+F4 ask; No keeps playing.
+        for ask in (lambda: s.click(1920 - 91 + 63 + 9, 16), lambda: (s.focus(play), s.key("alt+F4"))):
+            ask()
+            box = s.wait_window("^提示$", pid=self.proc.pid)
+            if SHOTS:
+                s.screenshot(os.path.join(SHOTS, "play-exit-question.png"))
+            s.focus(box)
+            s.key("alt+n")
+            s.wait_no_window("^提示$", pid=self.proc.pid)
+            self.assertIsNone(self.proc.poll())
+
+        # Yes ends the program.
+        s.click(1920 - 91 + 63 + 9, 16)
+        box = s.wait_window("^提示$", pid=self.proc.pid)
+        s.focus(box)
+        s.key("alt+y")
+        self.assertEqual(self.proc.wait(timeout=15), 0)
+
+    def test_a_keyword_navigation_inside_the_frame_hands_off_too(self):
+        s = self.session
+        s.click(*self.at_overlay(QUICK_ENTER))
+        play = self.play_window()
+        harness.wait_request(self.log, "/game/onload-marker")
+        self.assertTrue(s.title(play).startswith("Morvane - "))
+        self.assertFalse(s.windows("^QumoWindow$", pid=self.proc.pid))
+
+
+if __name__ == "__main__":
+    unittest.main()
