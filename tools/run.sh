@@ -1,27 +1,20 @@
 #!/usr/bin/env bash
-# Runs the launcher against the bundled demo game. On a desktop it simply
-# starts; on a machine without a display it runs on a virtual one, writes
-# screenshots of what it shows into out/ and prints their paths.
+# Runs the launcher against the bundled demo game. On a desktop it starts the
+# demo game's server and the launcher; on a machine without a display it
+# walks through the launcher on a virtual display, writes a screenshot of
+# each stage into out/ and prints their paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=${1:-build/microclient}
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-if [ -x demo/serve.sh ]; then
-  demo/serve.sh &
-  server_pid=$!
-fi
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec_status=0
-  "$exe" || exec_status=$?
-  exit $exec_status
+  demo/serve.sh --port 8077 &
+  server_pid=$!
+  trap 'kill "$server_pid" 2>/dev/null || true' EXIT
+  status=0
+  "$exe" || status=$?
+  exit $status
 fi
 
-echo "No display: running on a virtual display and taking screenshots."
-mkdir -p out
+echo "No display: walking through the launcher on a virtual display."
 exec /usr/bin/python3 tests/e2e/walkthrough.py --exe "$exe" --out out
