@@ -136,7 +136,7 @@ void GtkPresenter::OnWindowChanged(HWND hwnd, unsigned changes) {
     return;
   }
   mirror->Sync(changes);
-  if (changes & kGeometry)
+  if (changes & (kGeometry | kVisibility))
     for (auto& [child, entry] : children_)
       if (entry.host == mirror) PlaceChild(child);
   if (changes & (kZOrder | kVisibility)) Restack();

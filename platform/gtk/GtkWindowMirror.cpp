@@ -450,7 +450,9 @@ gboolean GtkWindowMirror::OnWindowState(GtkWidget*, GdkEventWindowState* event, 
   auto* mirror = static_cast<GtkWindowMirror*>(self);
   WindowView view;
   if (!GetWindowView(mirror->hwnd_, &view)) return FALSE;
-  if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
+  // Without a window manager, GDK reports a window we unmap as iconified;
+  // only a window manager's taskbar minimises or restores on its own.
+  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && mirror->presenter_.HasWindowManager()) {
     const bool iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
     mirror->minimized_ = iconified;
     // The user minimised or restored the window through the window manager

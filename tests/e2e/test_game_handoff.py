@@ -81,6 +81,18 @@ class GameHandOffTest(unittest.TestCase):
             s.wait_no_window("^提示$", pid=self.proc.pid)
             self.assertIsNone(self.proc.poll())
 
+        # F8 switches to full screen and back; on this display the screen
+        # and the work area are the same.
+        s.focus(play)
+        s.key("F8")
+        time.sleep(0.5)
+        self.assertEqual(s.geometry(play), (0, 0, 1920, 1080))
+        s.key("F8")
+        time.sleep(0.5)
+        self.assertEqual(s.geometry(play), (0, 0, 1920, 1080))
+        if SHOTS:
+            s.screenshot(os.path.join(SHOTS, "play-after-f8.png"))
+
         # Yes ends the program.
         s.click(1920 - 91 + 63 + 9, 16)
         box = s.wait_window("^提示$", pid=self.proc.pid)

@@ -192,7 +192,15 @@ TEST_F(HandOffTest, PlayWindowButtonsTitleAndFullScreen) {
          EXPECT_EQ(screen().MessageBoxes().size(), 2u) << "a system close asks too";
          EXPECT_TRUE(::IsWindow(hwnd));
 
+         auto titleBand = [&] {
+           Pump();
+           const platform::Surface* surface = platform::GetWindowSurface(hwnd);
+           return surface && surface->width > 200 ? surface->pixels[5 * static_cast<size_t>(surface->width) + 400] : 0u;
+         };
+         const std::uint32_t band = titleBand();
+         EXPECT_NE(band & 0x00FFFFFFu, 0u) << "the title band is drawn";
          ::SendMessageW(hwnd, WM_KEYDOWN, VK_F8, 0);
+         EXPECT_EQ(titleBand(), band) << "full screen keeps the skin drawn";
          EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE)) & ~WS_VISIBLE, WS_POPUP);
          RECT rc{};
          ::GetWindowRect(hwnd, &rc);
