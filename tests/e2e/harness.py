@@ -221,9 +221,6 @@ def start_demo_server(session, log_path):
     """Starts the bundled demo game on the loopback port the shipped
     configuration names, logging every request to log_path."""
     import socket
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    proc = session.start([os.path.join(root, "demo", "serve.sh"), "--port", str(DEMO_PORT), "--log", log_path],
-                         quiet=True)
 
     def up():
         try:
@@ -231,9 +228,15 @@ def start_demo_server(session, log_path):
                 return True
         except OSError:
             return False
+    if up():
+        raise RuntimeError("another server already listens on 127.0.0.1:%d" % DEMO_PORT)
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    proc = session.start([os.path.join(root, "demo", "serve.sh"), "--port", str(DEMO_PORT), "--log", log_path],
+                         quiet=True)
+
     wait_for(lambda: proc.poll() is not None or up(), timeout=15, what="the demo server")
     if proc.poll() is not None:
-        raise RuntimeError("the demo server could not listen on 127.0.0.1:%d (is another one running?)" % DEMO_PORT)
+        raise RuntimeError("the demo server could not listen on 127.0.0.1:%d" % DEMO_PORT)
 
 
 def requests(log_path):

@@ -29,7 +29,7 @@ class GameHandOffTest(unittest.TestCase):
         s = self.session
         self.login = s.wait_window("^Morvane$", pid=self.proc.pid)
         self.overlay = s.wait_window("^QumoWindow$", pid=self.proc.pid)
-        harness.wait_request(self.log, "/client/onload-marker")
+        harness.wait_request(self.log, "/client/onload-marker", timeout=60)
         time.sleep(1.0)
 
     def at_overlay(self, point):

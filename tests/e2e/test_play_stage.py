@@ -1,0 +1,133 @@
+"""The play stage on a real display with a system tray: hide to the tray and
+back, the tray menu, and the settings popup with its three commands."""
+import os
+import shutil
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import tray_harness  # noqa: E402
+from test_game_handoff import QUICK_ENTER  # noqa: E402
+
+SHOTS = os.environ.get("MC_SHOTS", "")
+W = 1920
+
+
+def cache_records(session):
+    """Files of the engine's disk cache, the HTTP records and their bodies."""
+    root = os.path.join(session.home, ".cache", "microclient")
+    found = []
+    for folder, _, files in os.walk(root):
+        found += [os.path.join(folder, f) for f in files if "Records" in folder or "Blobs" in folder]
+    return found
+
+
+@unittest.skipUnless(shutil.which("trayer"), "needs trayer, a stand-alone system tray")
+class PlayStageTest(unittest.TestCase):
+    def setUp(self):
+        # A window manager keeps the maximised play window off the tray's
+        # panel, as a desktop does.
+        self.session = s = harness.Session(window_manager=True)
+        self.addCleanup(s.close)
+        os.makedirs(s.desktop())
+        # The per-machine configuration folder the autostart entry goes to.
+        os.makedirs(os.path.join(s.home, "etc-xdg"))
+        self.tray = tray_harness.start_tray(s)
+        self.log = os.path.join(s.home, "requests.log")
+        harness.start_demo_server(s, self.log)
+        self.proc = s.start([harness.executable()])
+        overlay = s.wait_window("^QumoWindow$", pid=self.proc.pid)
+        harness.wait_request(self.log, "/client/onload-marker", timeout=60)
+        time.sleep(1)
+        x, y, _, _ = s.geometry(overlay)
+        s.click(x + QUICK_ENTER[0], y + QUICK_ENTER[1])
+        self.play = s.wait_window("^Morvane - ", pid=self.proc.pid, timeout=30)
+        harness.wait_request(self.log, "/game/onload-marker")
+        self.icon = self.tray.wait_icon("microclient")
+        time.sleep(1)
+
+    def button(self, name):
+        x, y, w, _ = self.session.geometry(self.play)
+        links = ["reenterbtn", "chargebtn", "guanfangbtn", "luntanbtn", "kefubtn", "setbtn"]
+        if name in links:
+            return x + w - 349 + 41 * links.index(name) + 19, y + 16
+        return x + w - 91 + 21 * ["hidebtn", "minbtn", "restorebtn", "closebtn"].index(name) + 9, y + 16
+
+    def test_hide_to_tray_and_back(self):
+        s = self.session
+        place = s.geometry(self.play)
+        s.click(*self.button("hidebtn"))
+        s.wait_no_window("^Morvane - ", pid=self.proc.pid)
+        s.click(*self.icon.centre())
+        s.wait_window("^Morvane - ", pid=self.proc.pid)
+        self.assertEqual(s.geometry(self.play), place, "back at its place and size")
+
+        # Yes in the exit question ends the program, and the icon goes.
+        s.click(*self.button("closebtn"))
+        box = s.wait_window("^提示$", pid=self.proc.pid)
+        s.focus(box)
+        s.key("alt+y")
+        self.assertEqual(self.proc.wait(timeout=15), 0)
+        self.tray.wait_no_icon("microclient")
+
+    def test_settings_popup(self):
+        s = self.session
+        setx, sety = self.button("setbtn")
+        s.click(setx, sety)
+        popup = s.wait_window("^colorskin$", pid=self.proc.pid)
+        px, py, pw, ph = s.geometry(popup)
+        self.assertEqual((pw, ph), (58, 54))
+        x, y, w, _ = s.geometry(self.play)
+        self.assertEqual((px, py), (x + w - 349 + 205 + 38, y + 25), "at the bottom-right corner of the settings button")
+        if SHOTS:
+            s.screenshot(os.path.join(SHOTS, "settings-popup.png"))
+
+        # Clicking the play window hides the popup.
+        s.click(600, 16)
+        s.wait_no_window("^colorskin$", pid=self.proc.pid)
+
+        # "kaijiqidong" writes the autostart entry, quoted.
+        s.click(setx, sety)
+        popup = s.wait_window("^colorskin$", pid=self.proc.pid)
+        px, py, _, _ = s.geometry(popup)
+        s.click(px + 29, py + 27)
+        s.wait_no_window("^colorskin$", pid=self.proc.pid)
+        entry = os.path.join(s.home, "etc-xdg", "autostart", "TEST.desktop")
+        harness.wait_for(lambda: os.path.exists(entry), what="the autostart entry")
+        with open(entry, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("Exec=", text)
+        self.assertIn(os.path.realpath(harness.executable()), text)
+
+        # "qinglihuancun" empties the disk cache.
+        harness.wait_for(lambda: cache_records(s), timeout=20, what="cached records")
+        s.click(setx, sety)
+        popup = s.wait_window("^colorskin$", pid=self.proc.pid)
+        px, py, _, _ = s.geometry(popup)
+        s.click(px + 29, py + 45)
+        s.wait_no_window("^colorskin$", pid=self.proc.pid)
+        harness.wait_for(lambda: not [r for r in cache_records(s) if "Records" in r], timeout=10,
+                         what="an empty cache")
+
+        # Escape destroys the popup; the next click makes a new one.
+        s.click(setx, sety)
+        popup = s.wait_window("^colorskin$", pid=self.proc.pid)
+        s.focus(popup)
+        s.key("Escape")
+        s.wait_no_window("^colorskin$", pid=self.proc.pid)
+        self.assertFalse(s.windows("^colorskin$", pid=self.proc.pid, visible=False), "destroyed, not hidden")
+        s.click(setx, sety)
+        popup = s.wait_window("^colorskin$", pid=self.proc.pid)
+        self.assertEqual(s.geometry(popup)[:2], (x + w - 349 + 205 + 38, y + 25))
+
+        # "quanping" switches the play window to full screen and hides the popup.
+        px, py, _, _ = s.geometry(popup)
+        s.click(px + 29, py + 9)
+        s.wait_no_window("^colorskin$", pid=self.proc.pid)
+        self.assertEqual(s.geometry(self.play), (0, 0, W, 1080), "the whole screen")
+
+
+if __name__ == "__main__":
+    unittest.main()
