@@ -177,7 +177,6 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   m_pEventHover = m_pEventClick = nullptr;
   m_pRoot.reset(root);
   m_bUpdateNeeded = true;
-  m_bFirstLayout = true;
   return root ? InitControls(root, nullptr) : false;
 }
 
@@ -520,7 +519,6 @@ void CPaintManagerUI::LayoutIfNeeded() {
   RECT rc{};
   ::GetClientRect(m_hWndPaint, &rc);
   m_bUpdateNeeded = false;
-  m_bFirstLayout = false;
   // The root control always fills the client area, whatever its own size.
   m_pRoot->SetPos(rc, false);
   ::InvalidateRect(m_hWndPaint, nullptr, FALSE);

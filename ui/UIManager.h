@@ -153,7 +153,6 @@ class CPaintManagerUI {
   bool m_bMouseCapture = false;
   bool m_bMouseTracking = false;
   bool m_bUpdateNeeded = true;
-  bool m_bFirstLayout = true;
   POINT m_ptLastMousePos{-1, -1};
 
   SIZE m_szInitWindowSize{};

@@ -54,7 +54,7 @@ bool SameKeyPath(std::u16string_view a, std::u16string_view b) {
 }
 
 // The first absolute entry of XDG_CONFIG_DIRS (relative entries are invalid
-// by the base directory specification), or /etc/xdg.
+// by the XDG base directory rules), or /etc/xdg.
 std::string AutostartFolder() {
   std::string first;
   if (const char* dirs = std::getenv("XDG_CONFIG_DIRS")) {

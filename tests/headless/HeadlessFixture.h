@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "app/ClientConfig.h"
+#include "app/startup/Startup.h"
+#include "login/MicroClientLogin.h"
 #include "login/LoginWindowInstance.h"
 #include "platform/headless/HeadlessPresenter.h"
 #include "platform/resources.h"
@@ -46,6 +50,24 @@ class HeadlessTest : public ::testing::Test {
   platform::headless::PumpResult Pump() {
     presenter_->SetPreTranslate([](const MSG& msg) { return CPaintManagerUI::TranslateMessage(&msg); });
     return presenter_->Pump();
+  }
+
+  // Runs the program; each step runs once when the loop is idle, then the
+  // login window is closed the way the desktop closes it.
+  int Run(std::vector<std::function<void()>> steps) {
+    size_t next = 0;
+    bool closing = false;
+    presenter_->SetIdleHandler([&] {
+      if (next < steps.size()) {
+        steps[next++]();
+        return true;
+      }
+      if (closing || platform::AllWindows().empty()) return false;
+      closing = true;
+      ::PostMessageW(LoginWindowInstance()->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+    });
+    return RunMicroClient(::GetModuleHandleW(nullptr));
   }
 
   std::unique_ptr<platform::headless::HeadlessPresenter> presenter_;

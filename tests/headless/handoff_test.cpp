@@ -31,24 +31,6 @@ class HandOffTest : public HeadlessTest {
     HeadlessTest::TearDown();
   }
 
-  // Runs the program; each step runs once when the loop is idle, then the
-  // login window is closed the way the desktop closes it.
-  int Run(std::vector<std::function<void()>> steps) {
-    size_t next = 0;
-    bool closing = false;
-    screen().SetIdleHandler([&] {
-      if (next < steps.size()) {
-        steps[next++]();
-        return true;
-      }
-      if (closing || platform::AllWindows().empty()) return false;
-      closing = true;
-      ::PostMessageW(LoginWindowInstance()->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
-      return true;
-    });
-    return RunMicroClient(::GetModuleHandleW(nullptr));
-  }
-
   CMicroClientLogin* Login() { return LoginWindowInstance(); }
   CMircroClientWebFrame* Overlay() { return Login()->GetWebFrame(); }
   platform::headless::ScriptedBrowser* OverlayBrowser() { return engine_->Browser(0); }

@@ -11,23 +11,6 @@ namespace {
 
 class LoginWindowTest : public HeadlessTest {
  protected:
-  // Runs the program, one step per idle loop, then ends it.
-  int Run(std::vector<std::function<void()>> steps) {
-    size_t next = 0;
-    bool closing = false;
-    screen().SetIdleHandler([&] {
-      if (next < steps.size()) {
-        steps[next++]();
-        return true;
-      }
-      if (closing || platform::AllWindows().empty()) return false;
-      closing = true;
-      ::PostMessageW(LoginWindowInstance()->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
-      return true;
-    });
-    return RunMicroClient(::GetModuleHandleW(nullptr));
-  }
-
   void ClickButton(const WCHAR* name) {
     CMicroClientLogin* login = LoginWindowInstance();
     const RECT r = login->GetPaintManager().FindControl(name)->GetPos();
