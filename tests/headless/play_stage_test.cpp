@@ -7,6 +7,8 @@
 #include "platform/headless/ScriptedUrlCache.h"
 #include "play/BrowserCache.h"
 #include "play/ColorSkinWindow.h"
+#include "play/MircroClientPlayFrame.h"
+#include "ui/UIControl.h"
 #include "play/TrayIcon.h"
 
 namespace {
@@ -47,6 +49,108 @@ TEST(BrowserCacheTest, AnErrorEndsTheWalkWithEverythingReleased) {
   EXPECT_EQ(cache.deleted, std::vector<std::u16string>{u"http://a/1"});
   EXPECT_EQ(cache.opened, 1);
   EXPECT_EQ(cache.closed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class SettingsPopupTest : public HeadlessTest {
+ protected:
+  HWND OpenPlayWindow() {
+    LoadClientConfig();
+    auto* play = new CMircroClientPlayFrame();
+    play->SetGameURL(u"http://127.0.0.1:8077/game?client=1");
+    play_ = play;
+    HWND hwnd = play->Create(nullptr, _T("QumoClientFrame"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 0, 0, 0);
+    Pump();
+    return hwnd;
+  }
+
+  void ClickSettings() {
+    const RECT r = play_->GetPaintManager().FindControl(_T("setbtn"))->GetPos();
+    screen().ClickClient(play_->GetHWND(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Pump();
+  }
+
+  CMircroClientPlayFrame* play_ = nullptr;
+};
+
+TEST_F(SettingsPopupTest, NotificationsOtherThanClickChangeNothingAndAnyClickHides) {
+  OpenPlayWindow();
+  ClickSettings();
+  ColorSkinWindow* popup = play_->GetSettingsPopup();
+  ASSERT_NE(popup, nullptr);
+  HWND hwnd = popup->GetHWND();
+  EXPECT_TRUE(::IsWindowVisible(hwnd));
+
+  CControlUI* button = popup->GetPaintManager().FindControl(_T("quanping"));
+  TNotifyUI focus;
+  focus.sType = _T("setfocus");
+  focus.pSender = button;
+  popup->Notify(focus);
+  EXPECT_TRUE(::IsWindowVisible(hwnd)) << "a focus notification does not hide the popup";
+
+  CControlUI other;
+  other.SetName(_T("somethingelse"));
+  TNotifyUI click;
+  click.sType = _T("CLICK");  // any letter case
+  click.pSender = &other;
+  popup->Notify(click);
+  EXPECT_FALSE(::IsWindowVisible(hwnd)) << "a click on any other control hides it";
+  EXPECT_TRUE(::IsWindow(hwnd)) << "hidden, not destroyed";
+  ::DestroyWindow(play_->GetHWND());
+}
+
+TEST_F(SettingsPopupTest, ReShownAtTheButtonAndRecreatedAfterEscape) {
+  OpenPlayWindow();
+  ClickSettings();
+  ColorSkinWindow* first = play_->GetSettingsPopup();
+  ASSERT_NE(first, nullptr);
+  RECT window{}, popup{};
+  ::GetWindowRect(play_->GetHWND(), &window);
+  ::GetWindowRect(first->GetHWND(), &popup);
+  const RECT button = play_->GetPaintManager().FindControl(_T("setbtn"))->GetPos();
+  EXPECT_EQ(popup.left, window.left + button.right);
+  EXPECT_EQ(popup.top, window.top + button.bottom);
+  EXPECT_EQ(popup.right - popup.left, 58);
+  EXPECT_EQ(popup.bottom - popup.top, 54);
+
+  // Focus elsewhere hides it; the next click shows the same popup again.
+  ::SetFocus(play_->GetHWND());
+  Pump();
+  EXPECT_FALSE(::IsWindowVisible(first->GetHWND()));
+  ClickSettings();
+  EXPECT_EQ(play_->GetSettingsPopup(), first);
+  EXPECT_TRUE(::IsWindowVisible(first->GetHWND()));
+
+  // Escape destroys it; the play window then makes a new one.
+  HWND old = first->GetHWND();
+  screen().PressKey(VK_ESCAPE);
+  Pump();
+  EXPECT_FALSE(::IsWindow(old));
+  EXPECT_EQ(play_->GetSettingsPopup(), nullptr);
+  ClickSettings();
+  ASSERT_NE(play_->GetSettingsPopup(), nullptr);
+  EXPECT_NE(play_->GetSettingsPopup()->GetHWND(), old);
+  ::DestroyWindow(play_->GetHWND());
+}
+
+TEST_F(SettingsPopupTest, TheTrayIconComesAndGoesWithThePlayWindow) {
+  HWND hwnd = OpenPlayWindow();
+  const NOTIFYICONDATAW& data = play_->GetTrayIcon().GetData();
+  EXPECT_EQ(data.hWnd, hwnd);
+  EXPECT_EQ(data.uCallbackMessage, WM_USER + 1);
+  EXPECT_EQ(data.uFlags, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+  EXPECT_EQ(std::u16string(data.szTip), u"Morvane");
+
+  ::ShowWindow(hwnd, SW_HIDE);
+  ::SendMessageW(hwnd, WM_USER + 1, 0, WM_LBUTTONDOWN);
+  EXPECT_TRUE(::IsWindowVisible(hwnd)) << "a left click shows a hidden window";
+  ::ShowWindow(hwnd, SW_MINIMIZE);
+  ::SendMessageW(hwnd, WM_USER + 1, 0, WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(::IsIconic(hwnd)) << "a minimised window counts as visible and stays minimised";
+  ::DestroyWindow(hwnd);
 }
 
 }  // namespace
