@@ -252,3 +252,48 @@ def wait_request(log_path, prefix, timeout=30, count=1):
     """Waits until count requests whose path starts with prefix were logged."""
     return wait_for(lambda: len([r for r in requests(log_path) if len(r) > 1 and r[1].startswith(prefix)]) >= count,
                     timeout=timeout, what="request " + prefix)
+
+
+class OutputLines:
+    """The lines a helper program writes, read in the background so that a
+    test can wait for the one it expects."""
+
+    def __init__(self, stream):
+        import queue
+        import threading
+        self._queue = queue.Queue()
+        self._empty = queue.Empty
+        self.seen = []
+        threading.Thread(target=lambda: [self._queue.put(line.strip()) for line in stream], daemon=True).start()
+
+    def expect(self, prefix, timeout=10, drop_earlier=False):
+        """Waits for a line starting with prefix and answers it; with
+        drop_earlier the lines before it are dropped too."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for i, line in enumerate(self.seen):
+                if line.startswith(prefix):
+                    if drop_earlier:
+                        del self.seen[:i + 1]
+                    else:
+                        del self.seen[i]
+                    return line
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise AssertionError("no line %r; seen %r" % (prefix, self.seen[-20:]))
+            try:
+                self.seen.append(self._queue.get(timeout=remaining))
+            except self._empty:
+                pass
+
+    def settle(self, seconds=0.5):
+        """Takes in what arrives within seconds."""
+        time.sleep(seconds)
+        while not self._queue.empty():
+            self.seen.append(self._queue.get())
+
+    def rest(self, seconds=0.5):
+        """Everything not yet expected, after seconds; forgets it."""
+        self.settle(seconds)
+        rest, self.seen = self.seen, []
+        return rest

@@ -3,10 +3,8 @@ gtk_presenter_demo: placement, per-pixel alpha and colour-key shapes, clicks
 that reach the window procedure or fall through transparent pixels, caption
 drags, mouse capture, message boxes, minimise and restore, Alt+F4."""
 import os
-import queue
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
@@ -30,39 +28,18 @@ class Demo:
         self.proc = subprocess.Popen([demo_executable()], env=session.env(), stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, start_new_session=True)
         session.procs.append(self.proc)
-        self.lines = queue.Queue()
-        self.seen = []
-        threading.Thread(target=self._read, daemon=True).start()
+        self.out = harness.OutputLines(self.proc.stdout)
         self.expect("ready")
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.strip())
 
     def expect(self, prefix, timeout=10):
         """Waits for a line starting with prefix and answers it."""
-        deadline = time.monotonic() + timeout
-        while True:
-            for line in self.seen:
-                if line.startswith(prefix):
-                    self.seen.remove(line)
-                    return line
-            remaining = deadline - time.monotonic()
-            if remaining <= 0:
-                raise AssertionError("no line %r; seen %r" % (prefix, self.seen[-20:]))
-            try:
-                self.seen.append(self.lines.get(timeout=remaining))
-            except queue.Empty:
-                pass
+        return self.out.expect(prefix, timeout)
 
     def drain(self, settle=0.3):
-        time.sleep(settle)
-        while not self.lines.empty():
-            self.seen.append(self.lines.get())
+        self.out.settle(settle)
 
     def forget(self):
-        self.drain()
-        self.seen.clear()
+        self.out.rest(0.3)
 
 
 def pixel(session, x, y):

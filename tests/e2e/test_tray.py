@@ -3,11 +3,9 @@ in a stand-alone system tray, clicks on it arrive as the callback message,
 a right press pops the menu up at the pointer, and the chosen command comes
 back as WM_COMMAND."""
 import os
-import queue
 import shutil
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
@@ -22,37 +20,6 @@ def demo_executable():
     build = os.environ.get("MC_BUILD_DIR") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                                            "build")
     return os.path.join(build, "tests", "e2e", "tray_demo")
-
-
-class Lines:
-    """A process's standard output, line by line."""
-
-    def __init__(self, proc):
-        self.lines = queue.Queue()
-        self.seen = []
-        threading.Thread(target=lambda: [self.lines.put(l.strip()) for l in proc.stdout], daemon=True).start()
-
-    def expect(self, prefix, timeout=10):
-        deadline = time.monotonic() + timeout
-        while True:
-            for line in self.seen:
-                if line.startswith(prefix):
-                    self.seen.remove(line)
-                    return line
-            remaining = deadline - time.monotonic()
-            if remaining <= 0:
-                raise AssertionError("no line %r; seen %r" % (prefix, self.seen[-20:]))
-            try:
-                self.seen.append(self.lines.get(timeout=remaining))
-            except queue.Empty:
-                pass
-
-    def rest(self, settle=0.5):
-        time.sleep(settle)
-        while not self.lines.empty():
-            self.seen.append(self.lines.get())
-        rest, self.seen = self.seen, []
-        return rest
 
 
 def shot(session, name):
@@ -70,7 +37,7 @@ class TrayTest(unittest.TestCase):
         proc = subprocess.Popen([demo_executable(), "Morvane 测试"], env=self.session.env(), stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, text=True, start_new_session=True)
         self.session.procs.append(proc)
-        self.out = Lines(proc)
+        self.out = harness.OutputLines(proc.stdout)
         self.out.expect("icon loaded")
         self.out.expect("added 1")
         self.icon = self.tray.wait_icon("tray_demo")

@@ -6,7 +6,6 @@ web process that dies under a page."""
 import functools
 import http.server
 import os
-import queue
 import shutil
 import signal
 import subprocess
@@ -105,14 +104,8 @@ class Demo:
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                      start_new_session=True)
         session.procs.append(self.proc)
-        self.lines = queue.Queue()
-        self.seen = []
-        threading.Thread(target=self._read, daemon=True).start()
+        self.out = harness.OutputLines(self.proc.stdout)
         self.expect("ready")
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
 
     def close(self):
         if self.proc.poll() is None:
@@ -131,24 +124,10 @@ class Demo:
 
     def expect(self, prefix, timeout=15):
         """Waits for a line starting with prefix; answers it and drops the lines before it."""
-        deadline = time.monotonic() + timeout
-        while True:
-            for i, line in enumerate(self.seen):
-                if line.startswith(prefix):
-                    del self.seen[:i + 1]
-                    return line
-            remaining = deadline - time.monotonic()
-            if remaining <= 0:
-                raise AssertionError("no line %r; seen %r" % (prefix, self.seen[-20:]))
-            try:
-                self.seen.append(self.lines.get(timeout=remaining))
-            except queue.Empty:
-                pass
+        return self.out.expect(prefix, timeout, drop_earlier=True)
 
     def settle(self, seconds=0.5):
-        time.sleep(seconds)
-        while not self.lines.empty():
-            self.seen.append(self.lines.get())
+        self.out.settle(seconds)
 
     def web_processes(self):
         out = subprocess.run(["pgrep", "-P", str(self.proc.pid), "-f", "WebKitWebProcess"], capture_output=True,
@@ -240,7 +219,7 @@ class WebKitEngineTest(unittest.TestCase):
         demo = self.start("download.html")
         self.assertEqual(demo.expect("Download "), "Download " + self.site.url("file.bin") + " -> S_OK")
         demo.settle(1.0)
-        self.assertFalse([line for line in demo.seen if line.startswith("NavigateError")])
+        self.assertFalse([line for line in demo.out.seen if line.startswith("NavigateError")])
         for folder, _, files in os.walk(self.session.home):
             self.assertNotIn("file.bin", files, folder)
 
