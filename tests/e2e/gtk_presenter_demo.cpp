@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 
+#include "DemoLog.h"
 #include "platform/gtk/GtkPresenter.h"
 #include "platform/win32.h"
 
@@ -41,15 +42,6 @@ const char* Name(HWND hwnd) {
   return "other";
 }
 
-void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Log(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 // A 32-bit top-down section selected into a new memory DC.
 struct Canvas {

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "DemoLog.h"
 #include "platform/gtk/GtkPresenter.h"
 #include "platform/shellapi.h"
 #include "platform/utf.h"
@@ -25,15 +26,6 @@ constexpr UINT kExitCommand = 40007;
 
 NOTIFYICONDATAW g_icon{};
 
-void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Log(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 const char* MouseName(LPARAM message) {
   switch (message) {
