@@ -175,11 +175,32 @@ class Session:
         return path
 
     # -- input ------------------------------------------------------------
-    def focus(self, window):
+    def focus(self, window, timeout=3):
         """Gives the window the keyboard focus (without a window manager,
-        nothing else does)."""
-        self.xdotool("windowfocus", window, check=False)
-        time.sleep(0.2)
+        nothing else does) and waits until the server reports it there."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.xdotool("windowfocus", window, check=False)
+            time.sleep(0.1)
+            focused = self.xdotool("getwindowfocus", "-f", check=False)
+            if focused == str(window) or time.monotonic() > deadline:
+                break
+        time.sleep(0.1)
+
+    def answer(self, box, keys, attempts=3):
+        """Answers a message box with a key press and waits until it is gone.
+        A window that takes the focus while the box appears (a page finishing
+        its load, a popup showing) can swallow the first press; the box then
+        still stands and is answered again."""
+        for _ in range(attempts):
+            self.focus(box)
+            self.key(keys)
+            try:
+                wait_for(lambda: box not in self.windows(), timeout=3, what="box answered")
+                return
+            except Timeout:
+                continue
+        raise AssertionError("message box %s still open after %d answers" % (box, attempts))
 
     def click(self, x, y, button=1):
         # Without --sync: a pointer already at the place sends no motion,

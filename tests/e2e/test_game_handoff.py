@@ -76,8 +76,7 @@ class GameHandOffTest(unittest.TestCase):
             box = s.wait_window("^提示$", pid=self.proc.pid)
             if SHOTS:
                 s.screenshot(os.path.join(SHOTS, "play-exit-question.png"))
-            s.focus(box)
-            s.key("alt+n")
+            s.answer(box, "alt+n")
             s.wait_no_window("^提示$", pid=self.proc.pid)
             self.assertIsNone(self.proc.poll())
 
@@ -96,8 +95,7 @@ class GameHandOffTest(unittest.TestCase):
         # Yes ends the program.
         s.click(1920 - 91 + 63 + 9, 16)
         box = s.wait_window("^提示$", pid=self.proc.pid)
-        s.focus(box)
-        s.key("alt+y")
+        s.answer(box, "alt+y")
         self.assertEqual(self.proc.wait(timeout=15), 0)
 
     def test_a_keyword_navigation_inside_the_frame_hands_off_too(self):

@@ -135,8 +135,7 @@ class PresenterTest(unittest.TestCase):
         s.key("Escape")  # a Yes/No box has no Cancel
         time.sleep(0.3)
         self.assertTrue(s.windows("^Question$"))
-        s.focus(box)
-        s.key("Return")
+        s.answer(box, "Return")
         self.assertEqual(demo.expect("answer"), "answer 6")
         s.wait_no_window("^Question$")
 

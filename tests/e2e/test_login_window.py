@@ -68,8 +68,7 @@ class LoginWindowTest(unittest.TestCase):
         box = s.wait_window("^提示$", pid=self.proc.pid)
         if SHOTS:
             s.screenshot(os.path.join(SHOTS, "login-close-question.png"))
-        s.focus(box)
-        s.key("alt+n")
+        s.answer(box, "alt+n")
         s.wait_no_window("^提示$", pid=self.proc.pid)
         time.sleep(0.3)
         self.assertIsNone(self.proc.poll())
@@ -78,8 +77,7 @@ class LoginWindowTest(unittest.TestCase):
 
         s.click(x + 981 + 30, y + 218 + 25)
         box = s.wait_window("^提示$", pid=self.proc.pid)
-        s.focus(box)
-        s.key("alt+y")
+        s.answer(box, "alt+y")
         self.assertEqual(self.proc.wait(timeout=10), 0)
 
     def test_minimise_button_takes_the_overlay_along(self):
@@ -122,8 +120,7 @@ class LoginWindowTest(unittest.TestCase):
         self.session = s
         proc = s.start([variant("broken_layout")])
         box = s.wait_window("^Duilib$", pid=proc.pid)
-        s.focus(box)
-        s.key("Return")
+        s.answer(box, "Return")
         self.assertEqual(proc.wait(timeout=10), 1)
 
 

@@ -67,8 +67,7 @@ class PlayStageTest(unittest.TestCase):
         # Yes in the exit question ends the program, and the icon goes.
         s.click(*self.button("closebtn"))
         box = s.wait_window("^提示$", pid=self.proc.pid)
-        s.focus(box)
-        s.key("alt+y")
+        s.answer(box, "alt+y")
         self.assertEqual(self.proc.wait(timeout=15), 0)
         self.tray.wait_no_icon("microclient")
 

@@ -30,8 +30,7 @@ class StartupTest(unittest.TestCase):
         box = s.wait_window("^提示$", pid=second.pid)
         if SHOTS:
             s.screenshot(os.path.join(SHOTS, "second-instance.png"))
-        s.focus(box)
-        s.key("Return")
+        s.answer(box, "Return")
         self.assertEqual(second.wait(timeout=10), 0)
         self.assertIsNone(first.poll(), "the first instance must run on")
         self.assertTrue(s.windows("^Morvane$", pid=first.pid))
