@@ -1,9 +1,5 @@
 #include "platform/gtk/GtkPopupMenu.h"
 
-#ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
-#endif
-
 #include "platform/gtk/Utf8.h"
 
 namespace platform::gtk {
@@ -57,41 +53,39 @@ GdkGravity MenuAnchor(UINT flags) {
 // The menu is usually asked for from a posted message, after the press that
 // asked for it has been handled, so GTK has no current event to take the
 // pointer's device and time from; a press at the point stands in for it.
-// While a button that the user pressed is still down, the menu lets its
-// release pass as the end of the opening click (a release over an item
-// chooses it), and it needs the server's present time for that: the server
-// refuses a grab older than the last one. With every button up there is no
-// release to wait for, and an event without a time lets the menu take the
-// very first click.
-GdkEvent* TriggerEvent(GtkWidget* menu, POINT screen) {
+// The press whose release has not been seen yet, if any.
+struct PendingPress {
+  guint button = 0;
+  guint32 time = 0;
+};
+PendingPress g_pending;
+
+// While a press's release is still to come, the menu lets that release pass
+// as the end of the opening click (a release over an item chooses it); GTK
+// tells it from a quick click by the press's time. With no release to come,
+// an event without a time lets the menu take the very first click.
+GdkEvent* TriggerEvent(POINT screen) {
   GdkWindow* root = gdk_get_default_root_window();
   GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
   event->button.window = GDK_WINDOW(g_object_ref(root));
   event->button.send_event = TRUE;
-  event->button.time = GDK_CURRENT_TIME;
   event->button.x = event->button.x_root = screen.x;
   event->button.y = event->button.y_root = screen.y;
+  event->button.button = g_pending.button;
+  event->button.time = g_pending.button ? g_pending.time : GDK_CURRENT_TIME;
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(root));
-  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  GdkModifierType state{};
-  if (pointer) {
-    gdk_event_set_device(event, pointer);
-    gdk_device_get_state(pointer, root, nullptr, &state);
-  }
-  event->button.button = (state & GDK_BUTTON3_MASK) ? 3 : (state & GDK_BUTTON1_MASK) ? 1 : 0;
-#ifdef GDK_WINDOWING_X11
-  if (event->button.button != 0) {
-    // The menu's own window hears of its property changes, as the root does not.
-    GtkWidget* toplevel = gtk_widget_get_toplevel(menu);
-    gtk_widget_realize(toplevel);
-    if (GdkWindow* window = gtk_widget_get_window(toplevel); window && GDK_IS_X11_WINDOW(window))
-      event->button.time = gdk_x11_get_server_time(window);
-  }
-#endif
+  if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) gdk_event_set_device(event, pointer);
   return event;
 }
 
 }  // namespace
+
+void NoteButtonEvent(const GdkEventButton* event) {
+  if (event->type == GDK_BUTTON_PRESS)
+    g_pending = PendingPress{event->button, event->time};
+  else if (event->type == GDK_BUTTON_RELEASE && event->button == g_pending.button)
+    g_pending = PendingPress{};
+}
 
 std::string MnemonicLabel(const std::u16string& text) {
   std::u16string label;
@@ -124,7 +118,7 @@ bool RunPopupMenu(const std::vector<MenuItemView>& items, POINT screen, UINT fla
                    &tracking);
 
   const GdkRectangle at{static_cast<int>(screen.x), static_cast<int>(screen.y), 1, 1};
-  GdkEvent* trigger = TriggerEvent(menu, screen);
+  GdkEvent* trigger = TriggerEvent(screen);
   gtk_menu_popup_at_rect(GTK_MENU(menu), root, &at, GDK_GRAVITY_NORTH_WEST, MenuAnchor(flags), trigger);
   gdk_event_free(trigger);
 

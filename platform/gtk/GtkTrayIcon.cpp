@@ -1,5 +1,6 @@
 #include "platform/gtk/GtkTrayIcon.h"
 
+#include "platform/gtk/GtkPopupMenu.h"
 #include "platform/gtk/Utf8.h"
 
 // GtkStatusIcon is deprecated in GTK 3 in favour of desktop-specific
@@ -65,6 +66,7 @@ gboolean GtkTrayIcon::ButtonEvent(GtkStatusIcon*, GdkEventButton* event, gpointe
   // The core makes double clicks from the single presses' times, as Windows'
   // tray does; GTK's own double and triple press events would repeat them.
   if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
+  NoteButtonEvent(event);
   const bool press = event->type == GDK_BUTTON_PRESS;
   UINT message;
   switch (event->button) {

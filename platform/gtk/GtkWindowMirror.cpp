@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/gtk/GtkPopupMenu.h"
 #include "platform/gtk/GtkPresenter.h"
 #include "platform/gtk/KeyMap.h"
 #include "platform/gtk/Utf8.h"
@@ -370,6 +371,7 @@ gboolean GtkWindowMirror::OnButton(GtkWidget*, GdkEventButton* event, gpointer s
   // GDK reports double and triple presses a second time; the core makes
   // double clicks from the plain presses itself.
   if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS) return TRUE;
+  NoteButtonEvent(event);
   const bool down = event->type == GDK_BUTTON_PRESS;
   UINT message = 0;
   switch (event->button) {

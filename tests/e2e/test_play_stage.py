@@ -71,6 +71,36 @@ class PlayStageTest(unittest.TestCase):
         self.assertEqual(self.proc.wait(timeout=15), 0)
         self.tray.wait_no_icon("microclient")
 
+    def test_tray_menu(self):
+        s = self.session
+        menu_class = "microclient"
+
+        def open_menu():
+            s.click(*self.icon.centre(), button=3)
+            return tray_harness.wait_menu(s, menu_class)
+
+        # "显示游戏界面" brings the hidden game back.
+        s.click(*self.button("hidebtn"))
+        s.wait_no_window("^Morvane - ", pid=self.proc.pid)
+        menu = open_menu()
+        if SHOTS:
+            s.screenshot(os.path.join(SHOTS, "tray-menu.png"))
+        s.click(*menu.item_centre(0, count=2))
+        s.wait_window("^Morvane - ", pid=self.proc.pid)
+        tray_harness.wait_no_menu(s, menu_class)
+
+        # "退出游戏" asks first; No keeps playing, Yes ends the program.
+        s.click(*open_menu().item_centre(1, count=2))
+        box = s.wait_window("^提示$", pid=self.proc.pid)
+        s.answer(box, "alt+n")
+        time.sleep(0.5)
+        self.assertIsNone(self.proc.poll())
+        s.click(*open_menu().item_centre(1, count=2))
+        box = s.wait_window("^提示$", pid=self.proc.pid)
+        s.answer(box, "alt+y")
+        self.assertEqual(self.proc.wait(timeout=15), 0)
+        self.tray.wait_no_icon("microclient")
+
     def test_settings_popup(self):
         s = self.session
         setx, sety = self.button("setbtn")
