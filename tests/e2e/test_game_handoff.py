@@ -7,6 +7,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import tray_harness  # noqa: E402
 
 SHOTS = os.environ.get("MC_SHOTS", "")
 
@@ -15,6 +16,11 @@ USER_FIELD = (150, 94)
 PASSWORD_FIELD = (150, 140)
 LOGIN_BUTTON = (126, 234)
 QUICK_ENTER = (358, 317)
+
+# Places on the demo game page in the maximised play window.
+GAME_MENU = (1872, 58)
+GAME_MENU_DOWNLOAD = (1760, 208)
+GAME_MENU_SCRIPT_ERROR = (1760, 242)
 
 
 class GameHandOffTest(unittest.TestCase):
@@ -105,6 +111,38 @@ class GameHandOffTest(unittest.TestCase):
         harness.wait_request(self.log, "/game/onload-marker")
         self.assertTrue(s.title(play).startswith("Morvane - "))
         self.assertFalse(s.windows("^QumoWindow$", pid=self.proc.pid))
+
+    def test_pages_get_no_menu_no_error_dialog_and_no_download(self):
+        s = self.session
+        s.click(*self.at_overlay((240, 200)), button=3)
+        time.sleep(1)
+        self.assertFalse(tray_harness.popup_menus(s, "microclient"), "no menu on the login page")
+        s.click(*self.at_overlay(QUICK_ENTER))
+        play = self.play_window()
+        harness.wait_request(self.log, "/game/onload-marker")
+        time.sleep(1)
+        s.click(960, 600, button=3)
+        time.sleep(1)
+        self.assertFalse(tray_harness.popup_menus(s, "microclient"), "no menu on the game page")
+
+        # The game's own menu: an uncaught script error, after which the
+        # page's scripts still run (its timer reports back).
+        s.click(*GAME_MENU)
+        time.sleep(0.5)
+        s.click(*GAME_MENU_SCRIPT_ERROR)
+        harness.wait_request(self.log, "/beacon?event=script-error-survived")
+
+        # The patch download is refused: nothing is saved and nothing asks.
+        s.click(*GAME_MENU)
+        time.sleep(0.5)
+        s.click(*GAME_MENU_DOWNLOAD)
+        harness.wait_request(self.log, "/download/patch.zip")
+        time.sleep(2)
+        saved = [os.path.join(d, f) for d, _, files in os.walk(s.home) for f in files if "patch" in f]
+        self.assertEqual(saved, [])
+        self.assertEqual(s.windows(pid=self.proc.pid), [play], "no dialog and no other window")
+        if SHOTS:
+            s.screenshot(os.path.join(SHOTS, "play-after-script-error.png"))
 
 
 if __name__ == "__main__":
