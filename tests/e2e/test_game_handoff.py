@@ -23,6 +23,16 @@ GAME_MENU_DOWNLOAD = (1760, 208)
 GAME_MENU_SCRIPT_ERROR = (1760, 242)
 
 
+def log_in(session, overlay):
+    """Logs in on the demo login page shown in the overlay."""
+    x, y, _, _ = session.geometry(overlay)
+    session.click(x + USER_FIELD[0], y + USER_FIELD[1])
+    session.xdotool("type", "--delay", "30", "hero")
+    session.click(x + PASSWORD_FIELD[0], y + PASSWORD_FIELD[1])
+    session.xdotool("type", "--delay", "30", "secret")
+    session.click(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])
+
+
 class GameHandOffTest(unittest.TestCase):
     def setUp(self):
         self.session = harness.Session()
@@ -45,21 +55,13 @@ class GameHandOffTest(unittest.TestCase):
     def play_window(self):
         return self.session.wait_window("^Morvane - ", pid=self.proc.pid, timeout=30)
 
-    def log_in(self):
-        s = self.session
-        s.click(*self.at_overlay(USER_FIELD))
-        s.xdotool("type", "--delay", "30", "hero")
-        s.click(*self.at_overlay(PASSWORD_FIELD))
-        s.xdotool("type", "--delay", "30", "secret")
-        s.click(*self.at_overlay(LOGIN_BUTTON))
-
     def test_logging_in_hands_the_game_to_the_maximised_play_window(self):
         s = self.session
         x, y, _, _ = s.geometry(self.login)
         self.assertEqual(s.geometry(self.overlay), (x + 570, y + 270, 482, 370))
         if SHOTS:
             s.screenshot(os.path.join(SHOTS, "login-page.png"))
-        self.log_in()
+        log_in(s, self.overlay)
         play = self.play_window()
         harness.wait_request(self.log, "/game/onload-marker")
         self.assertEqual(s.title(play), "Morvane - 永恒之战")

@@ -9,7 +9,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import tray_harness  # noqa: E402
-from test_game_handoff import QUICK_ENTER  # noqa: E402
+from test_game_handoff import QUICK_ENTER, log_in  # noqa: E402
 
 SHOTS = os.environ.get("MC_SHOTS", "")
 W = 1920
@@ -22,6 +22,28 @@ def cache_records(session):
     for folder, _, files in os.walk(root):
         found += [os.path.join(folder, f) for f in files if "Records" in folder or "Blobs" in folder]
     return found
+
+
+def play_button(session, play, name):
+    """Centre of a title-band button of the play window."""
+    x, y, w, _ = session.geometry(play)
+    links = ["reenterbtn", "chargebtn", "guanfangbtn", "luntanbtn", "kefubtn", "setbtn"]
+    if name in links:
+        return x + w - 349 + 41 * links.index(name) + 19, y + 16
+    return x + w - 91 + 21 * ["hidebtn", "minbtn", "restorebtn", "closebtn"].index(name) + 9, y + 16
+
+
+def open_settings(session, proc, play):
+    """Drops the settings popup down; answers its window and corner."""
+    session.click(*play_button(session, play, "setbtn"))
+    popup = session.wait_window("^colorskin$", pid=proc.pid)
+    px, py, _, _ = session.geometry(popup)
+    return popup, px, py
+
+
+def answer_exit(session, proc, keys):
+    box = session.wait_window("^提示$", pid=proc.pid)
+    session.answer(box, keys)
 
 
 @unittest.skipUnless(shutil.which("trayer"), "needs trayer, a stand-alone system tray")
@@ -49,11 +71,7 @@ class PlayStageTest(unittest.TestCase):
         time.sleep(1)
 
     def button(self, name):
-        x, y, w, _ = self.session.geometry(self.play)
-        links = ["reenterbtn", "chargebtn", "guanfangbtn", "luntanbtn", "kefubtn", "setbtn"]
-        if name in links:
-            return x + w - 349 + 41 * links.index(name) + 19, y + 16
-        return x + w - 91 + 21 * ["hidebtn", "minbtn", "restorebtn", "closebtn"].index(name) + 9, y + 16
+        return play_button(self.session, self.play, name)
 
     def test_hide_to_tray_and_back(self):
         s = self.session
@@ -64,10 +82,18 @@ class PlayStageTest(unittest.TestCase):
         s.wait_window("^Morvane - ", pid=self.proc.pid)
         self.assertEqual(s.geometry(self.play), place, "back at its place and size")
 
+        # A minimised window counts as shown: the icon leaves it minimised.
+        s.click(*self.button("minbtn"))
+        s.wait_no_window("^Morvane - ", pid=self.proc.pid)
+        s.click(*self.icon.centre())
+        time.sleep(1)
+        self.assertFalse(s.windows("^Morvane - ", pid=self.proc.pid), "still minimised")
+        s.xdotool("windowactivate", self.play, check=False)
+        s.wait_window("^Morvane - ", pid=self.proc.pid)
+
         # Yes in the exit question ends the program, and the icon goes.
         s.click(*self.button("closebtn"))
-        box = s.wait_window("^提示$", pid=self.proc.pid)
-        s.answer(box, "alt+y")
+        answer_exit(s, self.proc, "alt+y")
         self.assertEqual(self.proc.wait(timeout=15), 0)
         self.tray.wait_no_icon("microclient")
 
@@ -88,16 +114,22 @@ class PlayStageTest(unittest.TestCase):
         s.click(*menu.item_centre(0, count=2))
         s.wait_window("^Morvane - ", pid=self.proc.pid)
         tray_harness.wait_no_menu(s, menu_class)
+        place = s.geometry(self.play)
+
+        # On a shown window it changes nothing.
+        s.click(*open_menu().item_centre(0, count=2))
+        tray_harness.wait_no_menu(s, menu_class)
+        time.sleep(0.5)
+        self.assertEqual(s.geometry(self.play), place)
+        self.assertEqual(s.windows("^Morvane - ", pid=self.proc.pid), [self.play])
 
         # "退出游戏" asks first; No keeps playing, Yes ends the program.
         s.click(*open_menu().item_centre(1, count=2))
-        box = s.wait_window("^提示$", pid=self.proc.pid)
-        s.answer(box, "alt+n")
+        answer_exit(s, self.proc, "alt+n")
         time.sleep(0.5)
         self.assertIsNone(self.proc.poll())
         s.click(*open_menu().item_centre(1, count=2))
-        box = s.wait_window("^提示$", pid=self.proc.pid)
-        s.answer(box, "alt+y")
+        answer_exit(s, self.proc, "alt+y")
         self.assertEqual(self.proc.wait(timeout=15), 0)
         self.tray.wait_no_icon("microclient")
 
@@ -118,9 +150,7 @@ class PlayStageTest(unittest.TestCase):
         s.wait_no_window("^colorskin$", pid=self.proc.pid)
 
         # "kaijiqidong" writes the autostart entry, quoted.
-        s.click(setx, sety)
-        popup = s.wait_window("^colorskin$", pid=self.proc.pid)
-        px, py, _, _ = s.geometry(popup)
+        popup, px, py = open_settings(s, self.proc, self.play)
         s.click(px + 29, py + 27)
         s.wait_no_window("^colorskin$", pid=self.proc.pid)
         entry = os.path.join(s.home, "etc-xdg", "autostart", "TEST.desktop")
@@ -129,12 +159,17 @@ class PlayStageTest(unittest.TestCase):
             text = f.read()
         self.assertIn("Exec=", text)
         self.assertIn(os.path.realpath(harness.executable()), text)
+        os.remove(entry)
+        _, px, py = open_settings(s, self.proc, self.play)
+        s.click(px + 29, py + 27)
+        s.wait_no_window("^colorskin$", pid=self.proc.pid)
+        harness.wait_for(lambda: os.path.exists(entry), what="the autostart entry written again")
+        with open(entry, encoding="utf-8") as f:
+            self.assertEqual(f.read(), text)
 
         # "qinglihuancun" empties the disk cache.
         harness.wait_for(lambda: cache_records(s), timeout=20, what="cached records")
-        s.click(setx, sety)
-        popup = s.wait_window("^colorskin$", pid=self.proc.pid)
-        px, py, _, _ = s.geometry(popup)
+        popup, px, py = open_settings(s, self.proc, self.play)
         s.click(px + 29, py + 45)
         s.wait_no_window("^colorskin$", pid=self.proc.pid)
         harness.wait_for(lambda: not [r for r in cache_records(s) if "Records" in r], timeout=10,
@@ -156,6 +191,51 @@ class PlayStageTest(unittest.TestCase):
         s.click(px + 29, py + 9)
         s.wait_no_window("^colorskin$", pid=self.proc.pid)
         self.assertEqual(s.geometry(self.play), (0, 0, W, 1080), "the whole screen")
+
+
+class CookieSurvivalTest(unittest.TestCase):
+    """Clearing the cache keeps the player logged in across a restart."""
+
+    def setUp(self):
+        self.session = s = harness.Session()
+        self.addCleanup(s.close)
+        os.makedirs(s.desktop())
+        self.log = os.path.join(s.home, "requests.log")
+        harness.start_demo_server(s, self.log)
+
+    def start(self):
+        s = self.session
+        loads = len([r for r in harness.requests(self.log) if r[1] == "/client/onload-marker"])
+        proc = s.start([harness.executable()])
+        overlay = s.wait_window("^QumoWindow$", pid=proc.pid)
+        harness.wait_request(self.log, "/client/onload-marker", timeout=60, count=loads + 1)
+        time.sleep(1)
+        return proc, overlay
+
+    def test_cookie_survives_clearing_the_cache_and_a_restart(self):
+        s = self.session
+        proc, overlay = self.start()
+        log_in(s, overlay)
+        play = s.wait_window("^Morvane - ", pid=proc.pid, timeout=30)
+        harness.wait_request(self.log, "/game/onload-marker?logged-in=1")
+        harness.wait_for(lambda: cache_records(s), timeout=20, what="cached records")
+
+        _, px, py = open_settings(s, proc, play)
+        s.click(px + 29, py + 45)
+        harness.wait_for(lambda: not [r for r in cache_records(s) if "Records" in r], timeout=10,
+                         what="an empty cache")
+        s.click(*play_button(s, play, "closebtn"))
+        answer_exit(s, proc, "alt+y")
+        self.assertEqual(proc.wait(timeout=15), 0)
+
+        # A guest entry after the restart finds the session's cookie.
+        proc, overlay = self.start()
+        x, y, _, _ = s.geometry(overlay)
+        s.click(x + QUICK_ENTER[0], y + QUICK_ENTER[1])
+        s.wait_window("^Morvane - ", pid=proc.pid, timeout=30)
+        harness.wait_request(self.log, "/game/onload-marker", count=2)
+        markers = [r[1] for r in harness.requests(self.log) if r[1].startswith("/game/onload-marker")]
+        self.assertEqual(markers[-1], "/game/onload-marker?logged-in=1", "still logged in")
 
 
 if __name__ == "__main__":

@@ -777,7 +777,8 @@
 
   window.addEventListener("resize", resize);
   window.addEventListener("load", function () {
-    fetch("/game/onload-marker", { cache: "no-store", credentials: "same-origin" }).catch(function () {});
+    fetch("/game/onload-marker?logged-in=" + (loggedIn ? "1" : "0"), { cache: "no-store", credentials: "same-origin" })
+      .catch(function () {});
   });
 
   resize();
