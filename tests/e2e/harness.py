@@ -176,6 +176,10 @@ class Session:
         return path
 
     # -- input ------------------------------------------------------------
+    def close_window(self, window):
+        """Asks the window manager to close the window, as a taskbar does."""
+        subprocess.run(["wmctrl", "-i", "-c", hex(window)], env=self.env(), check=False)
+
     def focus(self, window, timeout=3):
         """Gives the window the keyboard focus (without a window manager,
         nothing else does) and waits until the server reports it there."""

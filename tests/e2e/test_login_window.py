@@ -106,13 +106,13 @@ class LoginWindowTest(unittest.TestCase):
 
     def test_without_sizes_it_starts_and_a_desktop_close_ends_it(self):
         s = self.start(exe=variant("no_sizes"), window_manager=True, title="^MorvaneNoSizes$")
-        subprocess_close(s, self.login)
+        s.close_window(self.login)
         self.assertEqual(self.proc.wait(timeout=10), 0)
 
     def test_a_broken_configuration_still_starts(self):
         s = self.start(exe=variant("broken_config"), window_manager=True, title="^$")
         self.assertIsNone(self.proc.poll())
-        subprocess_close(s, self.login)
+        s.close_window(self.login)
         self.assertEqual(self.proc.wait(timeout=10), 0)
 
     def test_an_unreadable_layout_is_reported_and_ends_with_one(self):
@@ -122,12 +122,6 @@ class LoginWindowTest(unittest.TestCase):
         box = s.wait_window("^Duilib$", pid=proc.pid)
         s.answer(box, "Return")
         self.assertEqual(proc.wait(timeout=10), 1)
-
-
-def subprocess_close(session, window):
-    """Asks the window manager to close the window, as a taskbar would."""
-    import subprocess
-    subprocess.run(["wmctrl", "-i", "-c", hex(window)], env=session.env(), check=False)
 
 
 if __name__ == "__main__":

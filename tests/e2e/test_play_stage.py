@@ -91,6 +91,13 @@ class PlayStageTest(unittest.TestCase):
         s.xdotool("windowactivate", self.play, check=False)
         s.wait_window("^Morvane - ", pid=self.proc.pid)
 
+        # The taskbar's close asks too; No keeps playing.
+        s.close_window(self.play)
+        answer_exit(s, self.proc, "alt+n")
+        s.wait_no_window("^提示$", pid=self.proc.pid)
+        self.assertIsNone(self.proc.poll())
+        self.assertTrue(s.windows("^Morvane - ", pid=self.proc.pid))
+
         # Yes in the exit question ends the program, and the icon goes.
         s.click(*self.button("closebtn"))
         answer_exit(s, self.proc, "alt+y")
