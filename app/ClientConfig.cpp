@@ -13,7 +13,7 @@ ClientConfig g_clientConfig;
 // Reads count numbers, each followed by one skipped character. The skip never
 // passes the terminating NUL, so the numbers past the end read as 0.
 void ReadNumbers(LPCWSTR text, LONG* out, int count) {
-  LPCWSTR pos = text ? text : u"";
+  LPCWSTR pos = text ? text : _T("");
   for (int i = 0; i < count; ++i) {
     out[i] = ui::ParseDecimal(pos, &pos);
     if (*pos) ++pos;
@@ -41,16 +41,16 @@ SIZE ParseConfigSize(LPCWSTR text) {
 void ApplyConfigEntry(LPCWSTR key, LPCWSTR value) {
   if (!key || !value) return;
   ClientConfig& config = g_clientConfig;
-  const std::u16string_view k(key);
+  const WStringView k(key);
   struct RectKey {
-    std::u16string_view name;
+    WStringView name;
     RECT ClientConfig::*field;
   };
   static constexpr RectKey kRects[] = {
-      {u"loginWebRect", &ClientConfig::loginWebRect}, {u"officialRect", &ClientConfig::officialRect},
-      {u"forumRect", &ClientConfig::forumRect},       {u"supportRect", &ClientConfig::supportRect},
-      {u"rechargeRect", &ClientConfig::rechargeRect}, {u"closeRect", &ClientConfig::closeRect},
-      {u"miniRect", &ClientConfig::miniRect},
+      {_T("loginWebRect"), &ClientConfig::loginWebRect}, {_T("officialRect"), &ClientConfig::officialRect},
+      {_T("forumRect"), &ClientConfig::forumRect},       {_T("supportRect"), &ClientConfig::supportRect},
+      {_T("rechargeRect"), &ClientConfig::rechargeRect}, {_T("closeRect"), &ClientConfig::closeRect},
+      {_T("miniRect"), &ClientConfig::miniRect},
   };
   for (const RectKey& r : kRects) {
     if (k == r.name) {
@@ -58,13 +58,13 @@ void ApplyConfigEntry(LPCWSTR key, LPCWSTR value) {
       return;
     }
   }
-  if (k == u"loginFrameSize")
+  if (k == _T("loginFrameSize"))
     config.loginFrameSize = ParseConfigSize(value);
-  else if (k == u"loginURL")
+  else if (k == _T("loginURL"))
     config.loginURL = value;
-  else if (k == u"playGamekeyWord")
+  else if (k == _T("playGamekeyWord"))
     config.playGamekeyWord = value;
-  else if (k == u"clientName")
+  else if (k == _T("clientName"))
     config.clientName = value;
 }
 
@@ -74,7 +74,7 @@ void LoadClientConfigFromBytes(const BYTE* data, size_t size) {
   CMarkupNode root = markup.GetRoot();
   for (CMarkupNode entry = root.GetChild(); entry.IsValid(); entry = entry.GetSibling()) {
     LPCWSTR name = entry.GetAttributeName(0);
-    if (name && std::u16string_view(name) == u"value") ApplyConfigEntry(entry.GetName(), entry.GetAttributeValue(0));
+    if (name && WStringView(name) == _T("value")) ApplyConfigEntry(entry.GetName(), entry.GetAttributeValue(0));
   }
 }
 

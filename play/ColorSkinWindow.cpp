@@ -10,8 +10,8 @@
 namespace {
 
 bool EqualsNoCase(const CDuiString& a, const WCHAR* b) {
-  const std::u16string_view x = a.view();
-  const std::u16string_view y(b);
+  const WStringView x = a.view();
+  const WStringView y(b);
   if (x.size() != y.size()) return false;
   for (size_t i = 0; i < x.size(); ++i) {
     WCHAR c = x[i], d = y[i];
@@ -79,9 +79,9 @@ bool ColorSkinWindow::RegisterStartAtBoot() {
     return true;
   }
   // Quoted, so that a path with spaces names the program and nothing else.
-  std::u16string command = u"\"";
+  WString command = _T("\"");
   command.append(path, length);
-  command += u"\"";
+  command += _T("\"");
   const DWORD bytes = static_cast<DWORD>((command.size() + 1) * sizeof(WCHAR));
   const LSTATUS written = ::RegSetValueExW(key, _T("TEST"), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()), bytes);
   ::RegCloseKey(key);

@@ -27,4 +27,4 @@ struct ImageDrawItem {
 };
 
 // The images a string describes, in drawing order; never empty.
-std::vector<ImageDrawItem> ParseImageString(std::u16string_view text);
+std::vector<ImageDrawItem> ParseImageString(WStringView text);

@@ -45,11 +45,11 @@ std::unique_ptr<TImageInfo> CImageTable::Load(const CDuiString& name, const CDui
   std::unique_ptr<TImageInfo> image;
   if (!resType.IsEmpty()) {
     // A resource image is named by its decimal id.
-    const std::u16string_view digits = name.view();
-    if (digits.empty() || digits[0] < u'0' || digits[0] > u'9') return nullptr;
+    const WStringView digits = name.view();
+    if (digits.empty() || digits[0] < _T('0') || digits[0] > _T('9')) return nullptr;
     std::uint32_t id = 0;
-    for (std::size_t i = 0; i < digits.size() && digits[i] >= u'0' && digits[i] <= u'9' && id <= 0xffff; ++i) {
-      id = id * 10 + static_cast<std::uint32_t>(digits[i] - u'0');
+    for (std::size_t i = 0; i < digits.size() && digits[i] >= _T('0') && digits[i] <= _T('9') && id <= 0xffff; ++i) {
+      id = id * 10 + static_cast<std::uint32_t>(digits[i] - _T('0'));
     }
     if (id == 0 || id > 0xffff) return nullptr;
     HRSRC resource = FindResourceW(resourceModule_, MAKEINTRESOURCEW(id), resType.GetData());

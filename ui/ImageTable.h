@@ -69,7 +69,7 @@ class CImageTable {
  private:
   std::unique_ptr<TImageInfo> Load(const CDuiString& name, const CDuiString& resType, DWORD mask) const;
 
-  std::unordered_map<std::u16string, std::unique_ptr<TImageInfo>> images_;
+  std::unordered_map<WString, std::unique_ptr<TImageInfo>> images_;
   FileFetcher fetcher_;
   HMODULE resourceModule_ = nullptr;
   bool layered_ = false;

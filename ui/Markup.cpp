@@ -4,38 +4,38 @@
 
 namespace {
 
-constexpr WCHAR kEmpty[] = u"";
+constexpr WCHAR kEmpty[] = _T("");
 
 bool IsNameChar(WCHAR c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-         c == u':';
+  return (c >= _T('a') && c <= _T('z')) || (c >= _T('A') && c <= _T('Z')) || (c >= _T('0') && c <= _T('9')) || c == _T('_') ||
+         c == _T(':');
 }
 
 bool IsSpace(WCHAR c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
+  return c == _T(' ') || c == _T('\t') || c == _T('\r') || c == _T('\n') || c == _T('\v') || c == _T('\f');
 }
 
-bool SameText(LPCWSTR a, LPCWSTR b) { return std::u16string_view(a) == std::u16string_view(b); }
+bool SameText(LPCWSTR a, LPCWSTR b) { return WStringView(a) == WStringView(b); }
 
 // Appends a value with the five predefined entities replaced; any other
 // ampersand sequence is copied as written.
-void AppendDecoded(std::u16string& out, std::u16string_view value) {
+void AppendDecoded(WString& out, WStringView value) {
   struct Entity {
-    std::u16string_view text;  // without the leading ampersand
+    WStringView text;  // without the leading ampersand
     WCHAR ch;
   };
   static constexpr Entity kEntities[] = {
-      {u"amp;", u'&'}, {u"lt;", u'<'}, {u"gt;", u'>'}, {u"quot;", u'"'}, {u"apos;", u'\''}};
+      {_T("amp;"), _T('&')}, {_T("lt;"), _T('<')}, {_T("gt;"), _T('>')}, {_T("quot;"), _T('"')}, {_T("apos;"), _T('\'')}};
   size_t i = 0;
   while (i < value.size()) {
-    size_t amp = value.find(u'&', i);
-    if (amp == std::u16string_view::npos) {
+    size_t amp = value.find(_T('&'), i);
+    if (amp == WStringView::npos) {
       out.append(value.substr(i));
       return;
     }
     out.append(value.substr(i, amp - i));
     i = amp + 1;
-    WCHAR replacement = u'&';
+    WCHAR replacement = _T('&');
     for (const Entity& e : kEntities) {
       if (value.substr(i, e.text.size()) == e.text) {
         replacement = e.ch;
@@ -49,8 +49,8 @@ void AppendDecoded(std::u16string& out, std::u16string_view value) {
 
 }  // namespace
 
-std::u16string Utf8ToUtf16(const BYTE* data, size_t size) {
-  std::u16string out;
+WString Utf8ToUtf16(const BYTE* data, size_t size) {
+  WString out;
   if (!data) return out;
   out.reserve(size);
   size_t i = 0;
@@ -103,10 +103,10 @@ std::u16string Utf8ToUtf16(const BYTE* data, size_t size) {
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      out.push_back(static_cast<WCHAR>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<WCHAR>(0xDC00 + (cp & 0x3FF)));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      out.push_back(static_cast<WCHAR>(cp));
     }
     i = j;
   }
@@ -132,9 +132,9 @@ bool CMarkup::LoadFromMem(const BYTE* data, size_t size) {
     data += 3;
     size -= 3;
   }
-  std::u16string text = Utf8ToUtf16(data, size);
-  size_t end = text.find(u'\0');
-  return Parse(text.data(), end == std::u16string::npos ? text.size() : end);
+  WString text = Utf8ToUtf16(data, size);
+  size_t end = text.find(_T('\0'));
+  return Parse(text.data(), end == WString::npos ? text.size() : end);
 }
 
 void CMarkup::Release() {
@@ -160,7 +160,7 @@ bool CMarkup::Parse(const WCHAR* data, size_t length) {
   // Offsets into the pool and element indices are 32 bits wide.
   if (length >= 0x7FFFFFFFu) return false;
 
-  const std::u16string_view text(data, length);
+  const WStringView text(data, length);
   std::vector<std::uint32_t> open;
   std::uint32_t lastTopLevel = kNone;
 
@@ -176,35 +176,35 @@ bool CMarkup::Parse(const WCHAR* data, size_t length) {
     while (j < length && IsNameChar(text[j])) ++j;
     return j;
   };
-  auto addToPool = [this](std::u16string_view s) {
+  auto addToPool = [this](WStringView s) {
     auto offset = static_cast<std::uint32_t>(m_pool.size());
     m_pool.append(s);
-    m_pool.push_back(u'\0');
+    m_pool.push_back(_T('\0'));
     return offset;
   };
 
   size_t i = 0;
   while (i < length) {
-    i = text.find(u'<', i);
-    if (i == std::u16string_view::npos) break;
+    i = text.find(_T('<'), i);
+    if (i == WStringView::npos) break;
     if (i + 1 >= length) return fail();
     const WCHAR next = text[i + 1];
 
-    if (next == u'?' || next == u'!') {
-      const std::u16string_view close = next == u'?' ? u"?>" : u"->";
+    if (next == _T('?') || next == _T('!')) {
+      const WStringView close = next == _T('?') ? _T("?>") : _T("->");
       size_t end = text.find(close, i + 2);
-      if (end == std::u16string_view::npos) return fail();
+      if (end == WStringView::npos) return fail();
       i = end + 2;
       continue;
     }
 
-    if (next == u'/') {
+    if (next == _T('/')) {
       size_t nameEnd = scanName(i + 2);
       if (nameEnd == i + 2 || open.empty()) return fail();
-      if (text.substr(i + 2, nameEnd - (i + 2)) != std::u16string_view(PoolText(m_elements[open.back()].name)))
+      if (text.substr(i + 2, nameEnd - (i + 2)) != WStringView(PoolText(m_elements[open.back()].name)))
         return fail();
       size_t j = skipSpace(nameEnd);
-      if (j >= length || text[j] != u'>') return fail();
+      if (j >= length || text[j] != _T('>')) return fail();
       open.pop_back();
       i = j + 1;
       continue;
@@ -237,32 +237,32 @@ bool CMarkup::Parse(const WCHAR* data, size_t length) {
     for (;;) {
       j = skipSpace(j);
       if (j >= length) return fail();
-      if (text[j] == u'/') {
-        if (j + 1 >= length || text[j + 1] != u'>') return fail();
+      if (text[j] == _T('/')) {
+        if (j + 1 >= length || text[j + 1] != _T('>')) return fail();
         i = j + 2;
         break;
       }
-      if (text[j] == u'>') {
+      if (text[j] == _T('>')) {
         open.push_back(index);
         i = j + 1;
         break;
       }
       size_t attrNameEnd = scanName(j);
       if (attrNameEnd == j) return fail();
-      std::u16string_view attrName = text.substr(j, attrNameEnd - j);
+      WStringView attrName = text.substr(j, attrNameEnd - j);
       j = skipSpace(attrNameEnd);
-      if (j >= length || text[j] != u'=') return fail();
+      if (j >= length || text[j] != _T('=')) return fail();
       j = skipSpace(j + 1);
-      if (j >= length || text[j] != u'"') return fail();
-      size_t valueEnd = text.find(u'"', j + 1);
-      if (valueEnd == std::u16string_view::npos) return fail();
+      if (j >= length || text[j] != _T('"')) return fail();
+      size_t valueEnd = text.find(_T('"'), j + 1);
+      if (valueEnd == WStringView::npos) return fail();
       Element& self = m_elements[index];
       if (self.attributeCount < static_cast<std::uint32_t>(kMaxAttributes)) {
         Attribute attribute{};
         attribute.name = addToPool(attrName);
         attribute.value = static_cast<std::uint32_t>(m_pool.size());
         AppendDecoded(m_pool, text.substr(j + 1, valueEnd - (j + 1)));
-        m_pool.push_back(u'\0');
+        m_pool.push_back(_T('\0'));
         m_attributes.push_back(attribute);
         ++self.attributeCount;
       }

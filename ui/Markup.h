@@ -101,11 +101,11 @@ class CMarkup {
   LPCWSTR PoolText(std::uint32_t offset) const { return m_pool.data() + offset; }
 
   bool m_valid = false;
-  std::u16string m_pool;
+  WString m_pool;
   std::vector<Element> m_elements;
   std::vector<Attribute> m_attributes;
 };
 
 // Converts UTF-8 to UTF-16; every maximal invalid subsequence becomes one
 // U+FFFD. Used by the markup reader and by readers of other outside bytes.
-std::u16string Utf8ToUtf16(const BYTE* data, size_t size);
+WString Utf8ToUtf16(const BYTE* data, size_t size);

@@ -147,7 +147,7 @@ int CSkinPackage::Find(LPCWSTR name) const {
   for (size_t i = 0; i < length; ++i) {
     const WCHAR c = name[i];
     if (c > 0x7F) return -1;
-    key += c == u'\\' ? '/' : AsciiLower(static_cast<char>(c));
+    key += c == _T('\\') ? '/' : AsciiLower(static_cast<char>(c));
   }
 
   for (size_t i = 0; i < m_entries.size(); ++i) {

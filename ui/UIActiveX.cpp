@@ -29,7 +29,7 @@ class CActiveXUI::Site final : public IOleClientSite {
 
 bool ParseClsid(LPCWSTR text, CLSID* out) {
   if (!text || !out) return false;
-  const HRESULT hr = text[0] == u'{' ? ::CLSIDFromString(text, out) : ::CLSIDFromProgID(text, out);
+  const HRESULT hr = text[0] == _T('{') ? ::CLSIDFromString(text, out) : ::CLSIDFromProgID(text, out);
   return SUCCEEDED(hr);
 }
 

@@ -29,14 +29,14 @@ CControlUI* Make() {
 // any skin of this launcher; like unknown ones, they are skipped with
 // everything inside them.
 constexpr Factory kFactories[] = {
-    {u"Control", &Make<CControlUI>},
-    {u"Container", &Make<CContainerUI>},
-    {u"VerticalLayout", &Make<CVerticalLayoutUI>},
-    {u"HorizontalLayout", &Make<CHorizontalLayoutUI>},
-    {u"Button", &Make<CButtonUI>},
-    {u"Label", &Make<CLabelUI>},
-    {u"Text", &Make<CTextUI>},
-    {u"WebBrowser", &Make<CWebBrowserUI>},
+    {_T("Control"), &Make<CControlUI>},
+    {_T("Container"), &Make<CContainerUI>},
+    {_T("VerticalLayout"), &Make<CVerticalLayoutUI>},
+    {_T("HorizontalLayout"), &Make<CHorizontalLayoutUI>},
+    {_T("Button"), &Make<CButtonUI>},
+    {_T("Label"), &Make<CLabelUI>},
+    {_T("Text"), &Make<CTextUI>},
+    {_T("WebBrowser"), &Make<CWebBrowserUI>},
 };
 
 bool IsReservedChild(const CDuiString& name) {

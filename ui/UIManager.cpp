@@ -80,9 +80,9 @@ void CPaintManagerUI::SetResourcePath(LPCWSTR path) {
   CDuiString p(path);
   // The frame joins the program folder and ".\\"; on Linux a backslash is an
   // ordinary file name character, so it is read as a separator here.
-  std::u16string s = p.str();
-  std::replace(s.begin(), s.end(), u'\\', u'/');
-  if (!s.empty() && s.back() != u'/') s += u'/';
+  WString s = p.str();
+  std::replace(s.begin(), s.end(), _T('\\'), _T('/'));
+  if (!s.empty() && s.back() != _T('/')) s += _T('/');
   State().resourcePath = CDuiString(s);
 }
 

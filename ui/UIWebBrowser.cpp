@@ -305,8 +305,8 @@ HRESULT CWebBrowserUI::Exec(const GUID* group, DWORD command, DWORD, VARIANT* in
       IHTMLEventObj* event = nullptr;
       hr = window->get_event(&event);
       if (SUCCEEDED(hr) && event) {
-        static const OLECHAR* const kNames[] = {u"errorLine", u"errorCharacter", u"errorCode", u"errorMessage",
-                                                u"errorUrl"};
+        static const OLECHAR* const kNames[] = {_T("errorLine"), _T("errorCharacter"), _T("errorCode"), _T("errorMessage"),
+                                                _T("errorUrl")};
         for (const OLECHAR* name : kNames) {
           CDuiString copy(name);
           LPOLESTR names[] = {const_cast<LPOLESTR>(copy.GetData())};
@@ -446,14 +446,14 @@ void CWebBrowserUI::StylePage() {
   IHTMLElement* body = nullptr;
   if (SUCCEEDED(document->get_body(&body)) && body) {
     if (auto* bodyElement = Query<IHTMLBodyElement>(body, IID_IHTMLBodyElement)) {
-      PutText<IHTMLBodyElement>(bodyElement, &IHTMLBodyElement::put_scroll, u"no");
+      PutText<IHTMLBodyElement>(bodyElement, &IHTMLBodyElement::put_scroll, _T("no"));
       bodyElement->Release();
     }
     IHTMLStyle* style = nullptr;
     if (SUCCEEDED(body->get_style(&style)) && style) {
-      PutText<IHTMLStyle>(style, &IHTMLStyle::put_overflow, u"hidden");
-      PutText<IHTMLStyle>(style, &IHTMLStyle::put_border, u"none");
-      PutText<IHTMLStyle>(style, &IHTMLStyle::put_borderStyle, u"none");
+      PutText<IHTMLStyle>(style, &IHTMLStyle::put_overflow, _T("hidden"));
+      PutText<IHTMLStyle>(style, &IHTMLStyle::put_border, _T("none"));
+      PutText<IHTMLStyle>(style, &IHTMLStyle::put_borderStyle, _T("none"));
       style->Release();
     }
     body->Release();

@@ -48,7 +48,7 @@ int ParseInt(LPCWSTR text) { return text ? ParseDecimal(text, nullptr) : 0; }
 
 std::vector<int> ParseIntList(LPCWSTR text, int count) {
   std::vector<int> out(static_cast<size_t>(count), 0);
-  LPCWSTR p = text ? text : u"";
+  LPCWSTR p = text ? text : _T("");
   for (int i = 0; i < count; ++i) {
     if (*p == 0) break;
     out[static_cast<size_t>(i)] = ParseDecimal(p, &p);

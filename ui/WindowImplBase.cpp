@@ -24,18 +24,18 @@ LRESULT SizeBoxHit(const RECT& rc, const RECT& box, POINT pt) {
 }
 
 bool IsClickableClass(LPCWSTR cls) {
-  const std::u16string_view c(cls ? cls : u"");
-  auto equalsNoCase = [&](std::u16string_view other) {
+  const WStringView c(cls ? cls : _T(""));
+  auto equalsNoCase = [&](WStringView other) {
     if (c.size() != other.size()) return false;
     for (size_t i = 0; i < c.size(); ++i) {
-      char16_t a = c[i], b = other[i];
-      if (a >= 'A' && a <= 'Z') a = static_cast<char16_t>(a - 'A' + 'a');
-      if (b >= 'A' && b <= 'Z') b = static_cast<char16_t>(b - 'A' + 'a');
+      WCHAR a = c[i], b = other[i];
+      if (a >= 'A' && a <= 'Z') a = static_cast<WCHAR>(a - 'A' + 'a');
+      if (b >= 'A' && b <= 'Z') b = static_cast<WCHAR>(b - 'A' + 'a');
       if (a != b) return false;
     }
     return true;
   };
-  return equalsNoCase(u"ButtonUI") || equalsNoCase(u"OptionUI") || equalsNoCase(u"TextUI");
+  return equalsNoCase(_T("ButtonUI")) || equalsNoCase(_T("OptionUI")) || equalsNoCase(_T("TextUI"));
 }
 
 }  // namespace

@@ -44,10 +44,10 @@ void WriteDesktopShortcut() {
 }  // namespace
 
 bool ShortcutPath(LPCWSTR desktop, LPCWSTR title, WCHAR (&out)[MAX_PATH]) {
-  std::u16string path = desktop ? desktop : u"";
-  path += u"//";
-  path += title ? title : u"";
-  path += u".lnk";
+  WString path = desktop ? desktop : _T("");
+  path += _T("//");
+  path += title ? title : _T("");
+  path += _T(".lnk");
   if (path.size() + 1 > MAX_PATH) return false;
   std::memcpy(out, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
   return true;

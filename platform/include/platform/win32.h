@@ -3,11 +3,14 @@
 // platform/core (state, messages, resources, mutexes, shell) with a presenter
 // (GTK on a display, headless in tests) mirroring windows onto a screen.
 //
-// Text is UTF-16: WCHAR is char16_t, and _T("...") makes a UTF-16 literal.
+// Text is UTF-16: WCHAR is char16_t, and _T("...") makes a UTF-16 literal;
+// WString and WStringView hold such text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #ifndef _T
 #define _T(x) u##x
@@ -32,6 +35,8 @@ using COLORREF = DWORD;
 using WCHAR = char16_t;
 using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
+using WString = std::basic_string<WCHAR>;
+using WStringView = std::basic_string_view<WCHAR>;
 using LPVOID = void*;
 using LPCVOID = const void*;
 
