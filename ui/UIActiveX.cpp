@@ -22,6 +22,20 @@ class CActiveXUI::Site final : public IOleClientSite {
   ULONG AddRef() override { return ++m_refs; }
   ULONG Release() override { return m_refs > 0 ? --m_refs : 0; }
 
+  // Nothing is stored or linked: the object lives in this window only.
+  HRESULT SaveObject() override { return E_NOTIMPL; }
+  HRESULT GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
+    if (moniker) *moniker = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetContainer(IOleContainer** container) override {
+    if (container) *container = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT ShowObject() override { return S_OK; }
+  HRESULT OnShowWindow(BOOL) override { return S_OK; }
+  HRESULT RequestNewObjectLayout() override { return E_NOTIMPL; }
+
  private:
   CActiveXUI* m_pOwner;
   ULONG m_refs = 0;

@@ -7,7 +7,7 @@ bool CWindowWnd::RegisterWindowClass() {
   wc.style = GetClassStyle();
   wc.lpfnWndProc = &CWindowWnd::__WndProc;
   wc.hInstance = CPaintManagerUI::GetInstance();
-  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW());
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = GetWindowClassName();
   const ATOM atom = ::RegisterClassW(&wc);
   // Several window objects share one class name; a class registered before

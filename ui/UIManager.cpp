@@ -300,7 +300,7 @@ void CPaintManagerUI::SetDefaultFont(LPCWSTR name, int size, bool bold, bool und
 
 const TFontInfo* CPaintManagerUI::GetDefaultFontInfo() {
   if (!m_DefaultFontInfo.hFont) {
-    m_DefaultFontInfo.hFont = ::GetStockObject(DEFAULT_GUI_FONT);
+    m_DefaultFontInfo.hFont = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     m_bOwnDefaultFont = false;
     MeasureFont(m_DefaultFontInfo);
   }
@@ -486,7 +486,7 @@ void CPaintManagerUI::ReleaseCapture() {
   m_bMouseCapture = false;
 }
 
-void CPaintManagerUI::SetHandCursor() { ::SetCursor(::LoadCursorW(nullptr, IDC_HAND())); }
+void CPaintManagerUI::SetHandCursor() { ::SetCursor(::LoadCursorW(nullptr, IDC_HAND)); }
 
 // ---- invalidation, layout and painting ------------------------------------------------
 

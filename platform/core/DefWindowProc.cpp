@@ -33,18 +33,18 @@ HCURSOR CursorForHit(LRESULT hit) {
   switch (hit) {
     case HTLEFT:
     case HTRIGHT:
-      return LoadCursorW(nullptr, IDC_SIZEWE());
+      return LoadCursorW(nullptr, IDC_SIZEWE);
     case HTTOP:
     case HTBOTTOM:
-      return LoadCursorW(nullptr, IDC_SIZENS());
+      return LoadCursorW(nullptr, IDC_SIZENS);
     case HTTOPLEFT:
     case HTBOTTOMRIGHT:
-      return LoadCursorW(nullptr, IDC_SIZENWSE());
+      return LoadCursorW(nullptr, IDC_SIZENWSE);
     case HTTOPRIGHT:
     case HTBOTTOMLEFT:
-      return LoadCursorW(nullptr, IDC_SIZENESW());
+      return LoadCursorW(nullptr, IDC_SIZENESW);
     default:
-      return LoadCursorW(nullptr, IDC_ARROW());
+      return LoadCursorW(nullptr, IDC_ARROW);
   }
 }
 

@@ -244,7 +244,7 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, U
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  HRSRC resource = FindResourceW(instance, name, RT_GROUP_ICON());
+  HRSRC resource = FindResourceW(instance, name, RT_GROUP_ICON);
   if (resource == nullptr) return nullptr;
   const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(instance, resource)));
   platform::IconImage decoded;

@@ -120,7 +120,7 @@ std::size_t LiveMenuCount() { return Menus().size(); }
 using platform::core::FindMenu;
 
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
-  HRSRC resource = FindResourceW(instance, name, RT_MENU());
+  HRSRC resource = FindResourceW(instance, name, RT_MENU);
   if (resource == nullptr) return nullptr;
   const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(instance, resource)));
   const auto items = platform::core::ParseMenuTemplate(data, SizeofResource(instance, resource));

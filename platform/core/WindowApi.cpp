@@ -274,7 +274,7 @@ short GetKeyState(int virtualKey) { return platform::core::Input().KeyState(virt
 
 HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
   if (IS_INTRESOURCE(name)) {
-    for (LPCWSTR known : {IDC_ARROW(), IDC_HAND(), IDC_SIZENWSE(), IDC_SIZENESW(), IDC_SIZEWE(), IDC_SIZENS()}) {
+    for (LPCWSTR known : {IDC_ARROW, IDC_HAND, IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENS}) {
       if (name == known) return reinterpret_cast<HCURSOR>(const_cast<WCHAR*>(name));
     }
   }

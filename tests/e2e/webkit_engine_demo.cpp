@@ -91,6 +91,14 @@ class DemoHost final : public IOleClientSite,
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
 
+  // ---- IOleClientSite -------------------------------------------------------------
+  HRESULT SaveObject() override { return E_NOTIMPL; }
+  HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+  HRESULT GetContainer(IOleContainer**) override { return E_NOINTERFACE; }
+  HRESULT ShowObject() override { return S_OK; }
+  HRESULT OnShowWindow(BOOL) override { return S_OK; }
+  HRESULT RequestNewObjectLayout() override { return E_NOTIMPL; }
+
   // ---- IDocHostUIHandler ----------------------------------------------------------
   HRESULT ShowContextMenu(DWORD id, POINT* point, IUnknown*, IDispatch*) override {
     Line("ShowContextMenu " + std::to_string(id) + " " + std::to_string(point->x) + "," + std::to_string(point->y) +

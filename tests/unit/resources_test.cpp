@@ -46,7 +46,7 @@ TEST_F(ResourcesTest, LookupByNumberAndName) {
       {MAKEINTRESOURCEW(104), u"XML", "<microClient/>", 0},
       {MAKEINTRESOURCEW(101), u"zipres", "PK", 0},
       {u"#104", u"Xml", "<microClient/>", 0},
-      {MAKEINTRESOURCEW(103), RT_GROUP_ICON(), std::string("\0\0\1\0", 4), 0},
+      {MAKEINTRESOURCEW(103), RT_GROUP_ICON, std::string("\0\0\1\0", 4), 0},
       {u"#103", u"#14", std::string("\0\0\1\0", 4), 0},
       {u"LOGO", u"png", "named", 0},
       {u"logo", u"PNG", "named", 0},

@@ -261,7 +261,7 @@ TEST_F(WindowInputTest, PointerShapeFollowsTheHitTest) {
   UseCaptionHitTest();
   WNDCLASSW wc{};
   wc.lpfnWndProc = RecordingProc;
-  wc.hCursor = LoadCursorW(nullptr, IDC_HAND());
+  wc.hCursor = LoadCursorW(nullptr, IDC_HAND);
   wc.lpszClassName = u"WmTestHandCursor";
   RegisterClassW(&wc);
   ASSERT_NE(wc.hCursor, nullptr);
@@ -270,7 +270,7 @@ TEST_F(WindowInputTest, PointerShapeFollowsTheHitTest) {
     POINT at;
     LPCWSTR shape;
   };
-  for (const Case& c : {Case{{50, 50}, IDC_HAND()}, Case{{98, 98}, IDC_SIZENWSE()}, Case{{50, 10}, IDC_ARROW()}}) {
+  for (const Case& c : {Case{{50, 50}, IDC_HAND}, Case{{98, 98}, IDC_SIZENWSE}, Case{{50, 10}, IDC_ARROW}}) {
     screen().MoveMouse(c.at);
     EXPECT_EQ(screen().Cursor(), LoadCursorW(nullptr, c.shape));
   }

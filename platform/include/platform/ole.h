@@ -44,8 +44,19 @@ constexpr DWORD OLECLOSE_NOSAVE = 1;
 
 // The container's side of an embedded object. The object reaches the
 // container's services (host questions, commands, services, ambient
-// properties) through QueryInterface on the site.
+// properties) through QueryInterface on the site. Its own methods are for
+// stored and linked objects; the engines here do not ask them.
+struct IMoniker;
+struct IOleContainer;
+
 struct IOleClientSite : IUnknown {
+  virtual HRESULT SaveObject() = 0;
+  virtual HRESULT GetMoniker(DWORD assign, DWORD whichMoniker, IMoniker** moniker) = 0;
+  virtual HRESULT GetContainer(IOleContainer** container) = 0;
+  virtual HRESULT ShowObject() = 0;
+  virtual HRESULT OnShowWindow(BOOL show) = 0;
+  virtual HRESULT RequestNewObjectLayout() = 0;
+
  protected:
   ~IOleClientSite() = default;
 };
@@ -121,7 +132,6 @@ struct IOleInPlaceFrame;
 struct IOleInPlaceUIWindow;
 struct IDropTarget;
 struct IDataObject;
-struct IMoniker;
 struct IBindCtx;
 struct BINDINFO;
 struct OLECMDTEXT;

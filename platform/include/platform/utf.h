@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32.h"
+
 namespace platform {
 
-inline std::u16string Utf8ToUtf16(std::string_view in) {
-  std::u16string out;
+inline WString Utf8ToUtf16(std::string_view in) {
+  WString out;
   out.reserve(in.size());
   const auto* s = reinterpret_cast<const unsigned char*>(in.data());
   const size_t n = in.size();
@@ -57,17 +59,17 @@ inline std::u16string Utf8ToUtf16(std::string_view in) {
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      out += static_cast<WCHAR>(0xD800 + (cp >> 10));
+      out += static_cast<WCHAR>(0xDC00 + (cp & 0x3FF));
     } else {
-      out += static_cast<char16_t>(cp);
+      out += static_cast<WCHAR>(cp);
     }
     i += len;
   }
   return out;
 }
 
-inline std::string Utf16ToUtf8(std::u16string_view in) {
+inline std::string Utf16ToUtf8(WStringView in) {
   std::string out;
   out.reserve(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
@@ -97,6 +99,6 @@ inline std::string Utf16ToUtf8(std::u16string_view in) {
   return out;
 }
 
-inline std::string Utf16ToUtf8(const char16_t* s) { return s ? Utf16ToUtf8(std::u16string_view(s)) : std::string(); }
+inline std::string Utf16ToUtf8(const WCHAR* s) { return s ? Utf16ToUtf8(WStringView(s)) : std::string(); }
 
 }  // namespace platform

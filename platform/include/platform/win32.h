@@ -460,9 +460,9 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL data);
-inline LPCWSTR RT_ICON() { return MAKEINTRESOURCEW(3); }
-inline LPCWSTR RT_MENU() { return MAKEINTRESOURCEW(4); }
-inline LPCWSTR RT_GROUP_ICON() { return MAKEINTRESOURCEW(14); }
+#define RT_ICON MAKEINTRESOURCEW(3)
+#define RT_MENU MAKEINTRESOURCEW(4)
+#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
 
 // ---- window classes and windows ---------------------------------------------------
 ATOM RegisterClassW(const WNDCLASSW* wc);
@@ -582,12 +582,12 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int SelectClipRgn(HDC hdc, HRGN region);
 
 // ---- cursors --------------------------------------------------------------------------
-inline LPCWSTR IDC_ARROW() { return MAKEINTRESOURCEW(32512); }
-inline LPCWSTR IDC_HAND() { return MAKEINTRESOURCEW(32649); }
-inline LPCWSTR IDC_SIZENWSE() { return MAKEINTRESOURCEW(32642); }
-inline LPCWSTR IDC_SIZENESW() { return MAKEINTRESOURCEW(32643); }
-inline LPCWSTR IDC_SIZEWE() { return MAKEINTRESOURCEW(32644); }
-inline LPCWSTR IDC_SIZENS() { return MAKEINTRESOURCEW(32645); }
+#define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define IDC_HAND MAKEINTRESOURCEW(32649)
+#define IDC_SIZENWSE MAKEINTRESOURCEW(32642)
+#define IDC_SIZENESW MAKEINTRESOURCEW(32643)
+#define IDC_SIZEWE MAKEINTRESOURCEW(32644)
+#define IDC_SIZENS MAKEINTRESOURCEW(32645)
 // System cursors only: the handle names the shape.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 // Sets the pointer shape over the window under the pointer; answers the
