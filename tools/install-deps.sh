@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the launcher and its tests need, when missing.
+# Installs the Debian packages the launcher, its tests and its benchmarks need,
+# when missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
       libgtk-3-dev libwebkit2gtk-4.1-dev libstb-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth xdotool x11-utils imagemagick openbox wmctrl trayer
-      python3 fonts-noto-cjk)
+      python3 fonts-noto-cjk
+      # the Windows build and its tests under Wine
+      g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine64
+      # the browsers bench/startup_memory.py measures beside the launcher
+      surf chromium)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit, headless and end-to-end tests of the
 # program build, the unit and headless tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each libFuzzer target for a bounded time.
+# UndefinedBehaviorSanitizer, each libFuzzer target for a bounded time, and
+# the Windows build with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -32,4 +33,10 @@ for f in build-fuzz/tests/fuzz_*; do
   echo "-- $name"
   "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 3
 done
+echo "== Windows build and its tests under Wine"
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMC_HOST_TOOLS="$PWD/build/tools" >/dev/null
+cmake --build build-windows -j "$jobs"
+ctest --test-dir build-windows --output-on-failure --timeout 900
+
 echo "== all tests passed"

@@ -7,9 +7,9 @@
 
 namespace {
 
-std::string Narrow(std::u16string_view text) {
+std::string Narrow(WStringView text) {
   std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  for (WCHAR c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
   return out;
 }
 
@@ -39,44 +39,44 @@ std::string Describe(const ImageDrawItem& item) {
   return s;
 }
 
-std::vector<std::string> Parse(std::u16string_view text) {
+std::vector<std::string> Parse(WStringView text) {
   std::vector<std::string> out;
   for (const ImageDrawItem& item : ParseImageString(text)) out.push_back(Describe(item));
   return out;
 }
 
 struct SyntaxCase {
-  std::u16string input;
+  WString input;
   std::vector<std::string> expected;
 };
 
 TEST(ImageStringTest, Syntax) {
   const SyntaxCase cases[] = {
-      {u"loginBg.png", {"name=loginBg.png"}},
-      {u"", {"name="}},
-      {u"file='loginBg.png'  mask='0xffff00ff'", {"name=loginBg.png mask=ffff00ff"}},
-      {u"file='PlayGameBg.png' corner='10,32,10,10' mask='0xffff00ff'",
+      {_T("loginBg.png"), {"name=loginBg.png"}},
+      {_T(""), {"name="}},
+      {_T("file='loginBg.png'  mask='0xffff00ff'"), {"name=loginBg.png mask=ffff00ff"}},
+      {_T("file='PlayGameBg.png' corner='10,32,10,10' mask='0xffff00ff'"),
        {"name=PlayGameBg.png corner=10,32,10,10 mask=ffff00ff"}},
-      {u"file='shuaxin.png' source='38,0,76,18'", {"name=shuaxin.png source=38,0,76,18"}},
+      {_T("file='shuaxin.png' source='38,0,76,18'"), {"name=shuaxin.png source=38,0,76,18"}},
       // A tab right after a closing apostrophe ends the reading; after a space
       // it is skipped like any other blank.
-      {u"file='a.png'\tmask='0xff'", {"name=a.png"}},
-      {u"file='a.png' \t\r\nmask='0xff'", {"name=a.png mask=000000ff"}},
-      {u"  file='a.png' ", {"name=a.png"}},
-      {u"file = \t'a.png'", {"name=a.png"}},
+      {_T("file='a.png'\tmask='0xff'"), {"name=a.png"}},
+      {_T("file='a.png' \t\r\nmask='0xff'"), {"name=a.png mask=000000ff"}},
+      {_T("  file='a.png' "), {"name=a.png"}},
+      {_T("file = \t'a.png'"), {"name=a.png"}},
       // Without an image named, the whole string is the name.
-      {u"mask='0xffff00ff' corner='4,4,2,2'", {"name=mask='0xffff00ff' corner='4,4,2,2' corner=4,4,2,2 mask=ffff00ff"}},
-      {u"File='a.png'", {"name=File='a.png'"}},
-      {u"file='' fade='9'", {"name=file='' fade='9' fade=9"}},
+      {_T("mask='0xffff00ff' corner='4,4,2,2'"), {"name=mask='0xffff00ff' corner='4,4,2,2' corner=4,4,2,2 mask=ffff00ff"}},
+      {_T("File='a.png'"), {"name=File='a.png'"}},
+      {_T("file='' fade='9'"), {"name=file='' fade='9' fade=9"}},
       // Malformed items end the reading and keep what came before.
-      {u"file='a.png' fade='9' mask", {"name=a.png fade=9"}},
-      {u"file='a.png' mask=0xff fade='9'", {"name=a.png"}},
-      {u"file='a.png' mask='0xff", {"name=a.png"}},
-      {u"file='a.png'mask='0xff'", {"name=a.png"}},
-      {u"file='a.png' bogus='1' hole='true'", {"name=a.png hole"}},
+      {_T("file='a.png' fade='9' mask"), {"name=a.png fade=9"}},
+      {_T("file='a.png' mask=0xff fade='9'"), {"name=a.png"}},
+      {_T("file='a.png' mask='0xff"), {"name=a.png"}},
+      {_T("file='a.png'mask='0xff'"), {"name=a.png"}},
+      {_T("file='a.png' bogus='1' hole='true'"), {"name=a.png hole"}},
       // The kit's strings end at their first NUL.
-      {std::u16string(u"file='a.png' mask='0xff'\0 fade='1'", 35), {"name=a.png mask=000000ff"}},
-      {std::u16string(u"file='a.png'\0 fade='1'", 22), {"name=a.png"}},
+      {WString(_T("file='a.png' mask='0xff'\0 fade='1'"), 35), {"name=a.png mask=000000ff"}},
+      {WString(_T("file='a.png'\0 fade='1'"), 22), {"name=a.png"}},
   };
   for (const SyntaxCase& c : cases) {
     EXPECT_EQ(Parse(c.input), c.expected) << Narrow(c.input);
@@ -86,12 +86,12 @@ TEST(ImageStringTest, Syntax) {
 TEST(ImageStringTest, SeveralImages) {
   const SyntaxCase cases[] = {
       // Other keys carry over to the next image.
-      {u"file='a.png' fade='128' file='b.png' hole='true'", {"name=a.png fade=128", "name=b.png fade=128 hole"}},
+      {_T("file='a.png' fade='128' file='b.png' hole='true'"), {"name=a.png fade=128", "name=b.png fade=128 hole"}},
       // "res" names without starting, so "res" then "restype" is one image.
-      {u"res='101' restype='PNG' mask='#ff000000'", {"name=101 restype=PNG mask=ff000000"}},
-      {u"file='a.png' res='b.png'", {"name=a.png", "name=b.png"}},
+      {_T("res='101' restype='PNG' mask='#ff000000'"), {"name=101 restype=PNG mask=ff000000"}},
+      {_T("file='a.png' res='b.png'"), {"name=a.png", "name=b.png"}},
       // The resource type carries over as well.
-      {u"file='a.png' restype='PNG' res='7'", {"name=a.png", "name=a.png restype=PNG", "name=7 restype=PNG"}},
+      {_T("file='a.png' restype='PNG' res='7'"), {"name=a.png", "name=a.png restype=PNG", "name=7 restype=PNG"}},
   };
   for (const SyntaxCase& c : cases) {
     EXPECT_EQ(Parse(c.input), c.expected) << Narrow(c.input);
@@ -100,21 +100,21 @@ TEST(ImageStringTest, SeveralImages) {
 
 TEST(ImageStringTest, Values) {
   const SyntaxCase cases[] = {
-      {u"file='a' source='1,2'", {"name=a source=1,2,0,0"}},
-      {u"file='a' corner='1,,3,4'", {"name=a corner=1,0,3,4"}},
-      {u"file='a' dest='-1;2 3x4'", {"name=a dest=-1,2,3,4"}},
-      {u"file='a' dest='0,0,0,0'", {"name=a dest=0,0,0,0"}},
-      {u"file='a' dest='1, 2, 3, 4'", {"name=a dest=1,2,3,4"}},
-      {u"file='a' source='99999999999,-99999999999,0,0'", {"name=a source=2147483647,-2147483648,0,0"}},
-      {u"file='a' mask='#FF00FF00'", {"name=a mask=ff00ff00"}},
-      {u"file='a' mask='ffffffff'", {"name=a mask=ffffffff"}},
-      {u"file='a' mask='0x'", {"name=a"}},
-      {u"file='a' mask='123456789'", {"name=a mask=ffffffff"}},
-      {u"file='a' mask='0xff00zz'", {"name=a mask=0000ff00"}},
-      {u"file='a' fade='300'", {"name=a"}},
-      {u"file='a' fade='-5'", {"name=a fade=0"}},
-      {u"file='a' fade='128'", {"name=a fade=128"}},
-      {u"file='a' hole='True' xtiled='true' ytiled='1'", {"name=a xtiled"}},
+      {_T("file='a' source='1,2'"), {"name=a source=1,2,0,0"}},
+      {_T("file='a' corner='1,,3,4'"), {"name=a corner=1,0,3,4"}},
+      {_T("file='a' dest='-1;2 3x4'"), {"name=a dest=-1,2,3,4"}},
+      {_T("file='a' dest='0,0,0,0'"), {"name=a dest=0,0,0,0"}},
+      {_T("file='a' dest='1, 2, 3, 4'"), {"name=a dest=1,2,3,4"}},
+      {_T("file='a' source='99999999999,-99999999999,0,0'"), {"name=a source=2147483647,-2147483648,0,0"}},
+      {_T("file='a' mask='#FF00FF00'"), {"name=a mask=ff00ff00"}},
+      {_T("file='a' mask='ffffffff'"), {"name=a mask=ffffffff"}},
+      {_T("file='a' mask='0x'"), {"name=a"}},
+      {_T("file='a' mask='123456789'"), {"name=a mask=ffffffff"}},
+      {_T("file='a' mask='0xff00zz'"), {"name=a mask=0000ff00"}},
+      {_T("file='a' fade='300'"), {"name=a"}},
+      {_T("file='a' fade='-5'"), {"name=a fade=0"}},
+      {_T("file='a' fade='128'"), {"name=a fade=128"}},
+      {_T("file='a' hole='True' xtiled='true' ytiled='1'"), {"name=a xtiled"}},
   };
   for (const SyntaxCase& c : cases) {
     EXPECT_EQ(Parse(c.input), c.expected) << Narrow(c.input);

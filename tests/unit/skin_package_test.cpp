@@ -45,31 +45,31 @@ TEST(SkinPackageTest, FindsNamesInAnyLetterCaseAndWithBackslashes) {
                                     {"q?.png", "q"},
                                     {"x[1]@.png", "x"}})));
   struct Case {
-    const char16_t* name;
+    const WCHAR* name;
     int index;
   };
   const Case cases[] = {
-      {u"PlayGameBg.png", 1},
-      {u"PLAYGAMEBG.PNG", 1},
-      {u"playgamebg.png", 1},
-      {u"a\\b", 2},
-      {u"A/B", 2},
-      {u"q?.png", 3},
+      {_T("PlayGameBg.png"), 1},
+      {_T("PLAYGAMEBG.PNG"), 1},
+      {_T("playgamebg.png"), 1},
+      {_T("a\\b"), 2},
+      {_T("A/B"), 2},
+      {_T("q?.png"), 3},
       // Only letters fold: "[" and "@" differ from "{" and "`" by the case bit.
-      {u"X[1]@.PNG", 4},
-      {u"x{1}@.png", -1},
-      {u"x[1]`.png", -1},
+      {_T("X[1]@.PNG"), 4},
+      {_T("x{1}@.png"), -1},
+      {_T("x[1]`.png"), -1},
       // No folder is put in front of a name, and a near name is no match.
-      {u".\\PlayGameBg.png", -1},
-      {u"PlayGameBg.pn", -1},
-      {u"PlayGameBg.png ", -1},
-      {u"", -1},
+      {_T(".\\PlayGameBg.png"), -1},
+      {_T("PlayGameBg.pn"), -1},
+      {_T("PlayGameBg.png "), -1},
+      {_T(""), -1},
       // A character outside ASCII is not found, not even where "?" stands.
-      {u"q\u00e9.png", -1},
-      {u"q\u4e2d.png", -1},
+      {_T("q\u00e9.png"), -1},
+      {_T("q\u4e2d.png"), -1},
   };
   for (const Case& c : cases) {
-    const std::u16string name(c.name);
+    const WString name(c.name);
     EXPECT_EQ(package.Find(c.name), c.index) << std::string(name.begin(), name.end());
   }
   EXPECT_EQ(package.Find(nullptr), -1);
@@ -80,18 +80,18 @@ TEST(SkinPackageTest, NamesOf256CharactersOrMoreAreNeverFound) {
   const std::string name256(256, 'm');
   CSkinPackage package;
   ASSERT_TRUE(package.Open(Archive({{name255, "a"}, {name256, "b"}})));
-  EXPECT_EQ(package.Find(std::u16string(255, u'N').c_str()), 0);
-  EXPECT_EQ(package.Find(std::u16string(256, u'm').c_str()), -1);
+  EXPECT_EQ(package.Find(WString(255, _T('N')).c_str()), 0);
+  EXPECT_EQ(package.Find(WString(256, _T('m')).c_str()), -1);
   EXPECT_EQ(package.GetName(1), name256);
 }
 
 TEST(SkinPackageTest, FirstMatchingMemberWins) {
   CSkinPackage package;
   ASSERT_TRUE(package.Open(Archive({{"other.xml", "o"}, {"Dup.png", "first"}, {"DUP.PNG", "second"}})));
-  EXPECT_EQ(package.Find(u"dup.png"), 1);
-  EXPECT_EQ(package.Find(u"DUP.PNG"), 1);
+  EXPECT_EQ(package.Find(_T("dup.png")), 1);
+  EXPECT_EQ(package.Find(_T("DUP.PNG")), 1);
   Bytes out;
-  ASSERT_TRUE(package.ReadFile(u"DUP.PNG", out));
+  ASSERT_TRUE(package.ReadFile(_T("DUP.PNG"), out));
   EXPECT_EQ(ToString(out), "first");
 }
 
@@ -108,15 +108,15 @@ TEST(SkinPackageTest, ReadsStoredAndDeflatedMembers) {
   ASSERT_TRUE(package.Open(zip.Finish()));
   ASSERT_EQ(package.GetCount(), 4);
   Bytes out;
-  ASSERT_TRUE(package.ReadLayout(u"stored.xml", out));
+  ASSERT_TRUE(package.ReadLayout(_T("stored.xml"), out));
   EXPECT_EQ(ToString(out), text);
-  ASSERT_TRUE(package.ReadLayout(u"DEFLATED.XML", out));
+  ASSERT_TRUE(package.ReadLayout(_T("DEFLATED.XML"), out));
   EXPECT_EQ(ToString(out), text);
   // An empty image member reads as nothing; only layouts must have content.
   out = ToBytes("stale");
-  EXPECT_TRUE(package.ReadFile(u"empty.png", out));
+  EXPECT_TRUE(package.ReadFile(_T("empty.png"), out));
   EXPECT_TRUE(out.empty());
-  ASSERT_TRUE(package.ReadFile(u"zeros.bmp", out));
+  ASSERT_TRUE(package.ReadFile(_T("zeros.bmp"), out));
   EXPECT_EQ(out, zeros);
 }
 
@@ -151,19 +151,19 @@ TEST(SkinPackageTest, LayoutsThatCannotBeReadAreRefused) {
   ASSERT_TRUE(package.Open(zip.Finish()));
 
   struct Case {
-    const char16_t* name;
+    const WCHAR* name;
     bool layout;
     bool file;
   };
   const Case cases[] = {
-      {u"good.xml", true, true},          {u"missing.xml", false, false},   {u"empty.xml", false, true},
-      {u"atlimit.xml", true, true},       {u"overlimit.xml", false, true},  {u"corrupt.xml", false, false},
-      {u"badcrc.xml", false, false},      {u"claimsmore.xml", false, false}, {u"claimsless.xml", false, false},
-      {u"cut.xml", false, false},         {u"storedsize.xml", false, false}, {u"method12.xml", false, false},
-      {u"bomb.png", false, false},
+      {_T("good.xml"), true, true},          {_T("missing.xml"), false, false},   {_T("empty.xml"), false, true},
+      {_T("atlimit.xml"), true, true},       {_T("overlimit.xml"), false, true},  {_T("corrupt.xml"), false, false},
+      {_T("badcrc.xml"), false, false},      {_T("claimsmore.xml"), false, false}, {_T("claimsless.xml"), false, false},
+      {_T("cut.xml"), false, false},         {_T("storedsize.xml"), false, false}, {_T("method12.xml"), false, false},
+      {_T("bomb.png"), false, false},
   };
   for (const Case& c : cases) {
-    const std::u16string name(c.name);
+    const WString name(c.name);
     SCOPED_TRACE(std::string(name.begin(), name.end()));
     Bytes out = ToBytes("stale");
     EXPECT_EQ(package.ReadLayout(c.name, out), c.layout);
@@ -173,9 +173,9 @@ TEST(SkinPackageTest, LayoutsThatCannotBeReadAreRefused) {
     EXPECT_EQ(package.ReadFile(c.name, out), c.file);
   }
   Bytes out;
-  ASSERT_TRUE(package.ReadLayout(u"atlimit.xml", out));
+  ASSERT_TRUE(package.ReadLayout(_T("atlimit.xml"), out));
   EXPECT_EQ(out, atLimit);
-  ASSERT_TRUE(package.ReadFile(u"overlimit.xml", out));
+  ASSERT_TRUE(package.ReadFile(_T("overlimit.xml"), out));
   EXPECT_EQ(out.size(), overLimit.size());
 }
 
@@ -185,7 +185,7 @@ TEST(SkinPackageTest, EncryptedMembersAreRefused) {
   CSkinPackage package;
   ASSERT_TRUE(package.Open(zip));
   Bytes out;
-  EXPECT_FALSE(package.ReadLayout(u"login.xml", out));
+  EXPECT_FALSE(package.ReadLayout(_T("login.xml"), out));
 }
 
 TEST(SkinPackageTest, FindsTheEndRecordBehindAComment) {
@@ -198,7 +198,7 @@ TEST(SkinPackageTest, FindsTheEndRecordBehindAComment) {
   CSkinPackage package;
   ASSERT_TRUE(package.Open(zip.Finish(comment)));
   Bytes out;
-  ASSERT_TRUE(package.ReadLayout(u"login.xml", out));
+  ASSERT_TRUE(package.ReadLayout(_T("login.xml"), out));
   EXPECT_EQ(ToString(out), "<Window/>");
 }
 
@@ -208,13 +208,13 @@ TEST(SkinPackageTest, OpenCopiesTheBytesAndAFailedOpenLeavesItClosed) {
   ASSERT_TRUE(package.Open(zip.data(), zip.size()));
   std::fill(zip.begin(), zip.end(), 0);
   Bytes out;
-  ASSERT_TRUE(package.ReadLayout(u"login.xml", out));
+  ASSERT_TRUE(package.ReadLayout(_T("login.xml"), out));
   EXPECT_EQ(ToString(out), "<Window/>");
 
   EXPECT_FALSE(package.Open(zip));
   EXPECT_FALSE(package.IsOpen());
-  EXPECT_EQ(package.Find(u"login.xml"), -1);
-  EXPECT_FALSE(package.ReadLayout(u"login.xml", out));
+  EXPECT_EQ(package.Find(_T("login.xml")), -1);
+  EXPECT_FALSE(package.ReadLayout(_T("login.xml"), out));
   EXPECT_FALSE(package.Open(nullptr, 10));
   EXPECT_FALSE(package.Open(nullptr, 0));
 }
@@ -248,7 +248,7 @@ TEST(SkinPackageTest, TruncatedAndGarbageArchivesAreRefused) {
   std::memcpy(empty.data(), "PK\x05\x06", 4);
   ASSERT_TRUE(package.Open(empty));
   EXPECT_EQ(package.GetCount(), 0);
-  EXPECT_EQ(package.Find(u"login.xml"), -1);
+  EXPECT_EQ(package.Find(_T("login.xml")), -1);
 }
 
 // Whatever single byte of an archive is damaged, a member that still reads
@@ -271,7 +271,7 @@ TEST(SkinPackageTest, DamagedBytesNeverReadAsContent) {
     CSkinPackage package;
     if (!package.Open(damaged)) continue;
     for (const auto& [name, content] : members) {
-      const std::u16string wide(name.begin(), name.end());
+      const WString wide(name.begin(), name.end());
       Bytes out;
       if (package.ReadFile(wide.c_str(), out)) {
         EXPECT_EQ(ToString(out), content) << name << " damaged at " << at;
@@ -319,9 +319,9 @@ TEST_F(SkinPackerTest, PacksEveryFileDeflatedInTheListedOrder) {
   EXPECT_EQ(package.GetName(2), "bg.bmp");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(archive[CentralRecord(archive, i) + 10], 8) << "member " << i << " deflated";
   Bytes out;
-  ASSERT_TRUE(package.ReadLayout(u"LOGIN.XML", out));
+  ASSERT_TRUE(package.ReadLayout(_T("LOGIN.XML"), out));
   EXPECT_EQ(ToString(out), "<Window bktrans=\"true\"/>");
-  ASSERT_TRUE(package.ReadFile(u"playgamebg.png", out));
+  ASSERT_TRUE(package.ReadFile(_T("playgamebg.png"), out));
   EXPECT_EQ(out.size(), 500u);
   // No archive comment.
   EXPECT_EQ(archive[archive.size() - 2], 0);
