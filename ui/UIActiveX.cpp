@@ -3,9 +3,10 @@
 #include "ui/UIManager.h"
 #include "ui/ValueParse.h"
 
-// The client site the hosted object talks to. It lives as long as its
-// control; references the object holds keep no one alive.
-class CActiveXUI::Site final : public IOleClientSite {
+// The client site the hosted object talks to, and its in-place site: the
+// control's window and rectangle. It lives as long as its control;
+// references the object holds keep no one alive.
+class CActiveXUI::Site final : public IOleClientSite, public IOleInPlaceSite {
  public:
   explicit Site(CActiveXUI* owner) : m_pOwner(owner) {}
 
@@ -14,10 +15,13 @@ class CActiveXUI::Site final : public IOleClientSite {
     *object = nullptr;
     if (iid == IID_IUnknown || iid == IID_IOleClientSite) {
       *object = static_cast<IOleClientSite*>(this);
-      AddRef();
-      return S_OK;
+    } else if (iid == IID_IOleInPlaceSite || iid == IID_IOleWindow) {
+      *object = static_cast<IOleInPlaceSite*>(this);
+    } else {
+      return m_pOwner->QueryHostInterface(iid, object);
     }
-    return m_pOwner->QueryHostInterface(iid, object);
+    AddRef();
+    return S_OK;
   }
   ULONG AddRef() override { return ++m_refs; }
   ULONG Release() override { return m_refs > 0 ? --m_refs : 0; }
@@ -35,6 +39,38 @@ class CActiveXUI::Site final : public IOleClientSite {
   HRESULT ShowObject() override { return S_OK; }
   HRESULT OnShowWindow(BOOL) override { return S_OK; }
   HRESULT RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+  // The object lives in the window that holds the control, at the control's
+  // rectangle; there is no frame with menus, toolbars or accelerators.
+  HRESULT GetWindow(HWND* window) override {
+    if (!window) return E_POINTER;
+    *window = m_pOwner->m_pManager ? m_pOwner->m_pManager->GetPaintWindow() : nullptr;
+    return *window ? S_OK : E_FAIL;
+  }
+  HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  HRESULT CanInPlaceActivate() override { return S_OK; }
+  HRESULT OnInPlaceActivate() override { return S_OK; }
+  HRESULT OnUIActivate() override { return S_OK; }
+  HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position, LPRECT clip,
+                           OLEINPLACEFRAMEINFO* frameInfo) override {
+    if (!frame || !document || !position || !clip || !frameInfo) return E_POINTER;
+    *frame = nullptr;
+    *document = nullptr;
+    *position = m_pOwner->m_rcItem;
+    *clip = m_pOwner->m_rcItem;
+    frameInfo->fMDIApp = FALSE;
+    GetWindow(&frameInfo->hwndFrame);
+    frameInfo->haccel = nullptr;
+    frameInfo->cAccelEntries = 0;
+    return S_OK;
+  }
+  HRESULT Scroll(SIZE) override { return E_NOTIMPL; }
+  HRESULT OnUIDeactivate(BOOL) override { return S_OK; }
+  HRESULT OnInPlaceDeactivate() override { return S_OK; }
+  HRESULT DiscardUndoState() override { return E_NOTIMPL; }
+  HRESULT DeactivateAndUndo() override { return E_NOTIMPL; }
+  // The control decides where the object goes (SetObjectRects at every layout).
+  HRESULT OnPosRectChange(LPCRECT) override { return S_OK; }
 
  private:
   CActiveXUI* m_pOwner;

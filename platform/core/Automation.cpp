@@ -24,6 +24,7 @@ const IID IID_IDispatch = OleGuid(0x00020400);
 const IID IID_IOleClientSite = OleGuid(0x00000118);
 const IID IID_IOleObject = OleGuid(0x00000112);
 const IID IID_IOleWindow = OleGuid(0x00000114);
+const IID IID_IOleInPlaceSite = OleGuid(0x00000119);
 const IID IID_IOleInPlaceObject = OleGuid(0x00000113);
 const IID IID_IOleInPlaceActiveObject = OleGuid(0x00000117);
 const IID IID_IViewObject = OleGuid(0x0000010D);

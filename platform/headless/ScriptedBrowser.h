@@ -151,6 +151,7 @@ class ScriptedBrowser final : public IOleControl,
 
   // ---- IOleWindow, IOleInPlaceObject, IOleInPlaceActiveObject ---------------------------
   HRESULT GetWindow(HWND* window) override;
+  HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
   HRESULT InPlaceDeactivate() override;
   HRESULT SetObjectRects(LPCRECT position, LPCRECT clip) override;
   HRESULT TranslateAccelerator(LPMSG msg) override;

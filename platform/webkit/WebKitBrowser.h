@@ -41,6 +41,7 @@ class WebKitBrowser final
 
   // ---- IOleWindow, IOleInPlaceObject, IOleInPlaceActiveObject ---------------------------
   HRESULT GetWindow(HWND* window) override;
+  HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
   HRESULT InPlaceDeactivate() override;
   HRESULT SetObjectRects(LPCRECT position, LPCRECT clip) override;
   // WebKit handles its own keys: nothing is an accelerator of the engine.

@@ -13,6 +13,7 @@ using LPCRECT = const RECT*;
 extern const IID IID_IOleClientSite;
 extern const IID IID_IOleObject;
 extern const IID IID_IOleWindow;
+extern const IID IID_IOleInPlaceSite;
 extern const IID IID_IOleInPlaceObject;
 extern const IID IID_IOleInPlaceActiveObject;
 extern const IID IID_IOleControl;
@@ -83,6 +84,7 @@ struct IOleControl : IUnknown {
 
 struct IOleWindow : IUnknown {
   virtual HRESULT GetWindow(HWND* window) = 0;
+  virtual HRESULT ContextSensitiveHelp(BOOL enterMode) = 0;
 
  protected:
   ~IOleWindow() = default;
@@ -130,6 +132,34 @@ struct IObjectWithSite : IUnknown {
 // Opaque here: the browser passes them to its host unchanged.
 struct IOleInPlaceFrame;
 struct IOleInPlaceUIWindow;
+
+struct OLEINPLACEFRAMEINFO {
+  UINT cb;
+  BOOL fMDIApp;
+  HWND hwndFrame;
+  void* haccel;
+  UINT cAccelEntries;
+};
+
+// The container's side of in-place activation: the window the object lives
+// in and its place there. An object that takes its window and rectangle
+// from DoVerb does not ask.
+struct IOleInPlaceSite : IOleWindow {
+  virtual HRESULT CanInPlaceActivate() = 0;
+  virtual HRESULT OnInPlaceActivate() = 0;
+  virtual HRESULT OnUIActivate() = 0;
+  virtual HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
+                                   LPRECT clip, OLEINPLACEFRAMEINFO* frameInfo) = 0;
+  virtual HRESULT Scroll(SIZE extent) = 0;
+  virtual HRESULT OnUIDeactivate(BOOL undoable) = 0;
+  virtual HRESULT OnInPlaceDeactivate() = 0;
+  virtual HRESULT DiscardUndoState() = 0;
+  virtual HRESULT DeactivateAndUndo() = 0;
+  virtual HRESULT OnPosRectChange(LPCRECT position) = 0;
+
+ protected:
+  ~IOleInPlaceSite() = default;
+};
 struct IDropTarget;
 struct IDataObject;
 struct IBindCtx;
