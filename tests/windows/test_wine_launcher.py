@@ -1,0 +1,100 @@
+"""The Windows build under Wine on a virtual display: start-up, the single
+instance, the shortcut, the login window, the hand-off to the play window,
+the tray icon and the autostart value. Wine ships no HTML
+engine here, so pages do not render; a launcher whose login address holds
+the keyword hands off on the overlay's first navigation."""
+import os
+import shutil
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import tray_harness  # noqa: E402
+import wine_harness  # noqa: E402
+
+SHOTS = os.environ.get("MC_SHOTS", "")
+RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
+
+
+class WineLauncherTest(unittest.TestCase):
+    def start_session(self, window_manager=False):
+        self.session = s = harness.Session(window_manager=window_manager)
+        self.addCleanup(s.close)
+        os.makedirs(s.desktop())
+        self.wine = wine_harness.Wine(s)
+        self.addCleanup(self.wine.close)
+        return s
+
+    def test_login_window_single_instance_shortcut_and_exit(self):
+        s = self.start_session()
+        exe = wine_harness.executable()
+        first = self.wine.start(exe)
+        login = s.wait_window("^Morvane$", timeout=60)
+        overlay = s.wait_window("^QumoWindow$")
+        # Centred on the 1920 x 1080 screen; the overlay at its place.
+        self.assertEqual(s.geometry(login), (381, 175, 1158, 730))
+        self.assertEqual(s.geometry(overlay), (381 + 570, 175 + 270, 482, 370))
+        if SHOTS:
+            s.screenshot(os.path.join(SHOTS, "wine-login.png"))
+
+        # The shell link on the desktop.
+        links = harness.wait_for(lambda: self.wine.desktop_files("Morvane.lnk"), what="the desktop shortcut")
+        with open(links[0], "rb") as f:
+            self.assertEqual(f.read(4), b"L\0\0\0", "a shell link")
+
+        # A second start is told and ends with 0; the first runs on.
+        second = self.wine.start(exe)
+        box = s.wait_window("^提示$")
+        s.answer(box, "Return")
+        self.assertEqual(second.wait(timeout=30), 0)
+        self.assertIsNone(first.poll())
+        self.assertTrue(s.windows("^Morvane$"))
+
+        # The close button asks; Yes ends the program with 0.
+        s.click(381 + 1011, 175 + 243)
+        box = s.wait_window("^提示$")
+        s.answer(box, "Return")
+        self.assertEqual(first.wait(timeout=30), 0)
+
+    @unittest.skipUnless(shutil.which("trayer"), "needs trayer, a stand-alone system tray")
+    def test_hand_off_autostart_and_tray(self):
+        s = self.start_session(window_manager=True)
+        tray = tray_harness.start_tray(s)
+        exe = wine_harness.executable("microclient_keyword_login")
+        proc = self.wine.start(exe)
+        play = s.wait_window("^QumoClientFrame$", timeout=60)
+        time.sleep(1)
+        self.assertFalse(s.windows("^Morvane$"), "the login window is hidden")
+        self.assertFalse(s.windows("^QumoWindow$"), "the overlay is hidden")
+        tray.wait_icon("explorer.exe")
+        if SHOTS:
+            s.screenshot(os.path.join(SHOTS, "wine-play.png"))
+
+        def button(name):
+            x, y, w, _ = s.geometry(play)
+            links = ["reenterbtn", "chargebtn", "guanfangbtn", "luntanbtn", "kefubtn", "setbtn"]
+            if name in links:
+                return x + w - 349 + 41 * links.index(name) + 19, y + 16
+            return x + w - 91 + 21 * ["hidebtn", "minbtn", "restorebtn", "closebtn"].index(name) + 9, y + 16
+
+        # "kaijiqidong" writes the Run value: the executable's path, quoted.
+        s.click(*button("setbtn"))
+        popup = s.wait_window("^colorskin$")
+        px, py, pw, ph = s.geometry(popup)
+        self.assertEqual((pw, ph), (58, 54))
+        s.click(px + 29, py + 27)
+        value = harness.wait_for(lambda: self.wine.reg_query(RUN_KEY, "TEST"), timeout=15, what="the Run value")
+        self.assertEqual(value.split(None, 1)[-1], '"%s"' % self.wine.windows_path(exe))
+
+        # "hidebtn" hides the game; the tray keeps the program.
+        s.click(*button("hidebtn"))
+        s.wait_no_window("^QumoClientFrame$")
+        self.assertIsNone(proc.poll())
+        self.assertTrue(tray.icons())
+
+
+if __name__ == "__main__":
+    unittest.main()
