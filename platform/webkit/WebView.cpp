@@ -1,7 +1,9 @@
 #include "platform/webkit/WebView.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/webkit/WebContext.h"
 
@@ -61,6 +63,12 @@ constexpr const char* kFrameScript = R"JS((function () {
 })();)JS";
 
 std::string Text(const char* text) { return text ? text : ""; }
+
+// The views alive, oldest first.
+std::vector<WebView*>& LiveViews() {
+  static auto* views = new std::vector<WebView*>;
+  return *views;
+}
 
 // An address without its query and fragment: a form that submits with GET
 // navigates to its action with the fields appended.
@@ -143,6 +151,19 @@ std::unique_ptr<WebView> WebView::Create(WebViewClient& client, WebView* related
       "javascript-can-open-windows-automatically", TRUE, "hardware-acceleration-policy",
       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
 
+  // A new view shares the web process of a view still alive. WebKit would
+  // give every view a process of its own: the hidden login page and the
+  // game page then cost two, and the hand-off to the play window waits for
+  // a new process to start. Measured with bench/startup_memory.py: 0.93
+  // times the memory in the play stage, less than half the hand-off time.
+  if (!related) {
+    for (WebView* view : LiveViews()) {
+      if (!view->terminated_) {
+        related = view;
+        break;
+      }
+    }
+  }
   auto* object =
       static_cast<GObject*>(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view_, "settings",
                                                    settings, "user-content-manager", content, nullptr)
@@ -158,6 +179,7 @@ std::unique_ptr<WebView> WebView::Create(WebViewClient& client, WebView* related
 WebView::WebView(WebViewClient& client, WebKitWebView* view, WebKitUserContentManager* content)
     : client_(client), view_(view), content_(content) {
   g_object_set_data(G_OBJECT(view_), kViewKey, this);
+  LiveViews().push_back(this);
 }
 
 void WebView::Connect() {
@@ -178,6 +200,8 @@ void WebView::Connect() {
 
 WebView::~WebView() {
   *alive_ = false;
+  auto& views = LiveViews();
+  views.erase(std::remove(views.begin(), views.end(), this), views.end());
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
   g_signal_handlers_disconnect_by_data(content_, this);

@@ -72,8 +72,9 @@ class WebViewClient {
 
 class WebView {
  public:
-  // A view of the shared context, or, with related, a view that shares the
-  // web process of related (a window a page opened).
+  // A view of the shared context that shares the web process of related (a
+  // window a page opened) or, without it, of the oldest view alive whose
+  // process still runs.
   static std::unique_ptr<WebView> Create(WebViewClient& client, WebView* related = nullptr);
   ~WebView();
   WebView(const WebView&) = delete;
