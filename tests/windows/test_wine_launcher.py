@@ -1,6 +1,6 @@
 """The Windows build under Wine on a virtual display: start-up, the single
 instance, the shortcut, the login window, the hand-off to the play window,
-the tray icon and the autostart value. Wine ships no HTML
+the autostart value, clearing the URL cache and hiding to the tray. Wine ships no HTML
 engine here, so pages do not render; a launcher whose login address holds
 the keyword hands off on the overlay's first navigation."""
 import os
@@ -27,6 +27,13 @@ class WineLauncherTest(unittest.TestCase):
         self.wine = wine_harness.Wine(s)
         self.addCleanup(self.wine.close)
         return s
+
+    def cache(self, *args):
+        return self.wine.run([os.path.join(os.path.dirname(wine_harness.executable()), "tests", "windows",
+                                           "url_cache_tool.exe")] + list(args))
+
+    def cache_entries(self):
+        return int(self.cache("count").stdout.decode().strip() or -1)
 
     def test_login_window_single_instance_shortcut_and_exit(self):
         s = self.start_session()
@@ -64,6 +71,8 @@ class WineLauncherTest(unittest.TestCase):
         s = self.start_session(window_manager=True)
         tray = tray_harness.start_tray(s)
         exe = wine_harness.executable("microclient_keyword_login")
+        self.assertEqual(self.cache("add", "3").returncode, 0)
+        self.assertEqual(self.cache_entries(), 3)
         proc = self.wine.start(exe)
         play = s.wait_window("^QumoClientFrame$", timeout=60)
         time.sleep(1)
@@ -88,6 +97,14 @@ class WineLauncherTest(unittest.TestCase):
         s.click(px + 29, py + 27)
         value = harness.wait_for(lambda: self.wine.reg_query(RUN_KEY, "TEST"), timeout=15, what="the Run value")
         self.assertEqual(value.split(None, 1)[-1], '"%s"' % self.wine.windows_path(exe))
+
+        # "qinglihuancun" empties the URL cache.
+        s.click(*button("setbtn"))
+        popup = s.wait_window("^colorskin$")
+        px, py, _, _ = s.geometry(popup)
+        s.click(px + 29, py + 45)
+        s.wait_no_window("^colorskin$")
+        harness.wait_for(lambda: self.cache_entries() == 0, timeout=15, what="an empty URL cache")
 
         # "hidebtn" hides the game; the tray keeps the program.
         s.click(*button("hidebtn"))
