@@ -11,8 +11,9 @@ and XDG folders) and a fresh demo server on 127.0.0.1:8077. Each round runs
 every program once, the order rotated from round to round; an untimed warm-up
 round first brings every program's files into the page cache, so the numbers
 are warm starts. Before every run the benchmark waits (two minutes at most)
-until other work leaves the processors at least 85 % idle. A program that is
-not installed is skipped with a note.
+until other work leaves the processors at least 85 % idle and no other
+WebKitGTK or Chromium process runs; runs that began beside one anyway are
+counted in the table. A program that is not installed is skipped with a note.
 
 What is measured (time.monotonic throughout):
 
@@ -26,10 +27,10 @@ login PSS  Proportional set size summed over every process of the program,
            program's session (it is started in a session of its own), so web
            processes, Chromium's zygotes and helpers that left the tree all
            count. Read from /proc/PID/smaps_rollup. A library page mapped
-           by processes outside the program too is charged to them in part:
-           measure on a machine where no other browser runs (the benchmark
-           names any it sees). The per-run lines also give USS, the pages
-           only the program's processes map, which does not depend on that.
+           by processes outside the program too is charged to them in part,
+           so another browser running beside lowers it. The per-run lines
+           also give the private dirty memory, which does not depend on
+           that.
 hand-off   Launcher only. After the login PSS sample the pointer is moved to
            the 快速进入 link in the login page's notice frame and clicked;
            the time runs from the return of `xdotool click` (the button
@@ -137,20 +138,23 @@ def program_processes(pid):
 
 
 def rollup(pid):
-    """(PSS, USS) of a process in KiB, or None once it is gone. USS, the
-    pages only this process maps, does not depend on what else runs."""
+    """(PSS, private dirty) of a process in KiB, or None once it is gone.
+    Private dirty memory (the heap, buffers, relocated data: pages only this
+    process wrote) does not depend on what else runs on the machine, where
+    PSS and USS do: a library page mapped by another program too counts
+    half."""
     values = {}
     try:
         with open("/proc/%d/smaps_rollup" % pid) as f:
             for line in f:
                 fields = line.split()
-                if len(fields) >= 2 and fields[0] in ("Pss:", "Private_Clean:", "Private_Dirty:"):
+                if len(fields) >= 2 and fields[0] in ("Pss:", "Private_Dirty:"):
                     values[fields[0]] = int(fields[1])
     except (OSError, ValueError):
         return None
     if "Pss:" not in values:
         return None
-    return values["Pss:"], values.get("Private_Clean:", 0) + values.get("Private_Dirty:", 0)
+    return values["Pss:"], values.get("Private_Dirty:", 0)
 
 
 def command_name(pid):
@@ -162,8 +166,8 @@ def command_name(pid):
 
 
 class Sample:
-    """PSS and USS in KiB summed over the program's processes, and each
-    process's own: parts holds (pid, name, PSS, USS)."""
+    """PSS and private dirty memory in KiB summed over the program's
+    processes, and each process's own: parts holds (pid, name, PSS, dirty)."""
 
     def __init__(self, pid):
         self.parts = []
@@ -172,7 +176,7 @@ class Sample:
             if values is not None:
                 self.parts.append((p, command_name(p), values[0], values[1]))
         self.pss = sum(part[2] for part in self.parts)
-        self.uss = sum(part[3] for part in self.parts)
+        self.dirty = sum(part[3] for part in self.parts)
 
 
 def start_time(pid):
@@ -241,15 +245,21 @@ def busy_share(seconds=0.5):
 
 def wait_for_quiet_machine(limit=0.15, patience=120.0):
     """Waits until other work on the machine (tests running beside the
-    benchmark) leaves the processors mostly idle; a start-up measured while
-    another program competes for them says little. Answers the wait."""
+    benchmark) leaves the processors mostly idle and no other browser runs:
+    a start-up measured while another program competes for the processors
+    says little, and another WebKit or Chromium shares library pages with
+    the program measured, which lowers its PSS. Answers how long it waited
+    and the other browsers still running then."""
     began = time.monotonic()
-    while busy_share() > limit:
+    while True:
+        others = other_engine_processes()
+        if busy_share() <= limit and not others:
+            break
         if time.monotonic() - began > patience:
             print("  note: the machine stayed busy; measuring anyway", flush=True)
             break
     waited = time.monotonic() - began
-    return waited if waited > 1.0 else 0.0
+    return (waited if waited > 1.0 else 0.0), others
 
 
 def start_demo_server(session, log_path, patience=300.0):
@@ -484,15 +494,16 @@ class Run:
         self.start = None
         self.first_request = None
         self.login_pss = None
-        self.login_uss = None
+        self.login_dirty = None
         self.login_procs = 0
         self.handoff = None
         self.mapped = None
         self.marker = None
         self.play_pss = None
-        self.play_uss = None
+        self.play_dirty = None
         self.play_procs = 0
         self.error = None
+        self.beside = []  # other browsers running when the run began
 
 
 def sleep_until(moment):
@@ -502,8 +513,9 @@ def sleep_until(moment):
 
 
 def show_parts(label, sample):
-    for pid, name, pss, uss in sorted(sample.parts, key=lambda part: -part[2]):
-        print("      %-8s %7d  %-20s PSS %7.1f MiB  USS %7.1f MiB" % (label, pid, name, pss / 1024.0, uss / 1024.0))
+    for pid, name, pss, dirty in sorted(sample.parts, key=lambda part: -part[2]):
+        print("      %-8s %7d  %-20s PSS %7.1f MiB  private dirty %7.1f MiB" % (label, pid, name, pss / 1024.0,
+                                                                                dirty / 1024.0))
 
 
 def run_once(program, verbose):
@@ -542,7 +554,7 @@ def run_in_session(program, run, seen_pids, verbose):
                     print("      +%.3f s %s" % (moment - t0, path))
             sleep_until(loaded + 1.0)
             sample = Sample(proc.pid)
-            run.login_pss, run.login_uss, run.login_procs = sample.pss, sample.uss, len(sample.parts)
+            run.login_pss, run.login_dirty, run.login_procs = sample.pss, sample.dirty, len(sample.parts)
             seen_pids.update((part[0], start_time(part[0])) for part in sample.parts)
             if verbose:
                 show_parts("login", sample)
@@ -585,7 +597,7 @@ def hand_off(s, proc, log, display, run, seen_pids, verbose):
     run.marker -= clicked
     sleep_until(clicked + run.marker + 1.0)
     sample = Sample(proc.pid)
-    run.play_pss, run.play_uss, run.play_procs = sample.pss, sample.uss, len(sample.parts)
+    run.play_pss, run.play_dirty, run.play_procs = sample.pss, sample.dirty, len(sample.parts)
     seen_pids.update((part[0], start_time(part[0])) for part in sample.parts)
     if verbose:
         show_parts("play", sample)
@@ -594,11 +606,11 @@ def hand_off(s, proc, log, display, run, seen_pids, verbose):
 def describe(program, run):
     if run.error:
         return "%-9s FAILED: %s" % (program.key, run.error)
-    text = "%-9s start %6.3f s (first request +%.3f)  login PSS %6.1f MiB (USS %6.1f, %d processes)" % (
-        program.key, run.start, run.first_request, run.login_pss / 1024.0, run.login_uss / 1024.0, run.login_procs)
+    text = "%-9s start %6.3f s (first request +%.3f)  login PSS %6.1f MiB (dirty %6.1f, %d processes)" % (
+        program.key, run.start, run.first_request, run.login_pss / 1024.0, run.login_dirty / 1024.0, run.login_procs)
     if run.handoff is not None:
-        text += "  hand-off %6.3f s (shown +%.3f, game loaded +%.3f)  play PSS %6.1f MiB (USS %6.1f, %d processes)" % (
-            run.handoff, run.mapped, run.marker, run.play_pss / 1024.0, run.play_uss / 1024.0, run.play_procs)
+        text += "  hand-off %6.3f s (shown +%.3f, game loaded +%.3f)  play PSS %6.1f MiB (dirty %6.1f, %d processes)" % (
+            run.handoff, run.mapped, run.marker, run.play_pss / 1024.0, run.play_dirty / 1024.0, run.play_procs)
     return text
 
 
@@ -646,8 +658,10 @@ def report(progs, results, notes, args):
         runs = [r for r in results[p.key] if not r.error]
         m = med[p.key]
         failed = len(results[p.key]) - len(runs)
-        lines.append("| %s | %d%s | %s | %s | %s | %s | %s | %s | %s |" % (
+        beside = len([r for r in runs if r.beside])
+        lines.append("| %s | %d%s%s | %s | %s | %s | %s | %s | %s | %s |" % (
             p.label, len(runs), " (+%d failed)" % failed if failed else "",
+            " (%d beside another browser)" % beside if beside else "",
             spread([r.start for r in runs], 1.0, 3), ratio(m["start"], base.get("start")),
             spread([r.login_pss for r in runs], 1024.0, 1), ratio(m["login"], base.get("login")),
             spread([r.handoff for r in runs], 1.0, 3) if p.launcher else "–",
@@ -739,14 +753,14 @@ def main():
         print("%s %d: %s" % ("warm-up" if warm else "round", number + 1 if warm else number - args.warmup + 1,
                              ", ".join(p.key for p in order)), flush=True)
         for program in order:
-            waited = wait_for_quiet_machine()
+            waited, others = wait_for_quiet_machine()
             if waited:
                 print("  (waited %.0f s for a quiet machine)" % waited, flush=True)
-            others = other_engine_processes()
             if others:
-                print("  note: other web engine processes run beside this one (%s): they lower its PSS"
+                print("  note: other browser processes run beside this one (%s): they lower its PSS"
                       % ", ".join(others), flush=True)
             run = run_once(program, args.verbose)
+            run.beside = others
             print("  " + describe(program, run), flush=True)
             if not warm:
                 results[program.key].append(run)
