@@ -6,6 +6,11 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
+// Not skin formats. The netpbm reader of the packaged stb_image also writes
+// 16-bit samples into an 8-bit buffer (a heap overflow on a 16-bit image).
+#define STBI_NO_PNM
+#define STBI_NO_PSD
+#define STBI_NO_PIC
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #if defined(__GNUC__)

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-// Decodes PNG, BMP, JPEG, GIF and the other formats of stb_image into 8-bit
+// Decodes PNG, BMP, JPEG, GIF and TGA into 8-bit
 // R, G, B, A bytes, top row first. Images whose width or height exceeds
 // maxSide or whose pixel count exceeds maxPixels are refused before any
 // pixel memory is allocated.

@@ -362,6 +362,10 @@ TEST_F(RenderTest, FailedLoadsAreTriedAgain) {
   EXPECT_FALSE(Draw(s, RECT{0, 0, 2, 2}, u"file='late.png'"));
   files.files[u"broken.png"] = {0x89, 'P', 'N', 'G', 1, 2, 3};
   EXPECT_FALSE(Draw(s, RECT{0, 0, 2, 2}, u"file='broken.png'"));
+  // A 16-bit netpbm image is no skin format and is refused, not misread.
+  const char pgm16[] = "P5\n5\n4\n5458\n~.";
+  files.files[u"deep.pgm"] = std::vector<unsigned char>(pgm16, pgm16 + sizeof pgm16);
+  EXPECT_FALSE(Draw(s, RECT{0, 0, 2, 2}, u"file='deep.pgm'"));
   EXPECT_EQ(table.GetCount(), 0u);
   files.Add(u"late.png", 1, 1, {0xFF0000FF});
   EXPECT_TRUE(Draw(s, RECT{0, 0, 2, 2}, u"file='late.png'"));
