@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import tray_harness  # noqa: E402
 import wine_harness  # noqa: E402
+from test_play_stage import play_button  # noqa: E402
 
 SHOTS = os.environ.get("MC_SHOTS", "")
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
@@ -83,11 +84,7 @@ class WineLauncherTest(unittest.TestCase):
             s.screenshot(os.path.join(SHOTS, "wine-play.png"))
 
         def button(name):
-            x, y, w, _ = s.geometry(play)
-            links = ["reenterbtn", "chargebtn", "guanfangbtn", "luntanbtn", "kefubtn", "setbtn"]
-            if name in links:
-                return x + w - 349 + 41 * links.index(name) + 19, y + 16
-            return x + w - 91 + 21 * ["hidebtn", "minbtn", "restorebtn", "closebtn"].index(name) + 9, y + 16
+            return play_button(s, play, name)
 
         # "kaijiqidong" writes the Run value: the executable's path, quoted.
         s.click(*button("setbtn"))

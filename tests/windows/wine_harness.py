@@ -65,4 +65,3 @@ def executable(name="microclient"):
     build = os.environ.get("MC_WINDOWS_BUILD_DIR") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                                                    "..", "build-windows")
     return os.path.join(build, name + ".exe")
-
