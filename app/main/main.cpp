@@ -6,7 +6,7 @@
 #include "platform/webkit/WebKitEngine.h"
 
 int main(int argc, char** argv) {
-  platform::gtk::InstallGtkPresenter(&argc, &argv);
   platform::webkit::RegisterWebKitEngine();
+  platform::gtk::InstallGtkPresenter(&argc, &argv);
   return RunMicroClient(::GetModuleHandleW(nullptr));
 }

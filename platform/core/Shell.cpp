@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "platform/core/Kernel.h"
+#include "platform/environment.h"
 #include "platform/win32.h"
-
-extern char** environ;
 
 namespace {
 
@@ -153,6 +152,12 @@ HINSTANCE ShellExecuteW(HWND /*hwnd*/, LPCWSTR operation, LPCWSTR file, LPCWSTR 
   std::string target = platform::core::PathFromUtf16(file);
   char program[] = "xdg-open";
   char* argv[] = {program, target.data(), nullptr};
+  // The opened application is the user's, not part of the launcher: it
+  // starts without the settings the launcher made for its own engine.
+  std::vector<std::string> environment = platform::UserEnvironment();
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -165,7 +170,7 @@ HINSTANCE ShellExecuteW(HWND /*hwnd*/, LPCWSTR operation, LPCWSTR file, LPCWSTR 
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
+  const int rc = posix_spawnp(&pid, program, nullptr, &attr, argv, envp.data());
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return ShellResult(rc == ENOENT ? kSeErrNoAssociation : kSeErrFileNotFound);
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
 
+#include "platform/environment.h"
 #include "platform/gtk/GtkMessageBox.h"
 #include "platform/gtk/GtkPopupMenu.h"
 #include "platform/gtk/GtkTrayIcon.h"
@@ -17,6 +19,7 @@ namespace platform::gtk {
 namespace {
 
 GtkPresenter* g_presenter = nullptr;
+void (*g_firstWindowHook)() = nullptr;
 
 // Focus events for other windows that arrive this soon after we asked for
 // the focus are answers to older requests.
@@ -64,6 +67,7 @@ bool InstallGtkPresenter(int* argc, char*** argv) {
   // Windows are placed at absolute screen positions, which only X11 offers;
   // on a Wayland desktop the program runs through XWayland.
   gdk_set_allowed_backends("x11,*");
+  platform::SetProgramVariable("GDK_GL", "disable");
   if (!gtk_init_check(argc, argv)) return false;
   // Lives as long as the process: windows may still be destroyed on the way out.
   g_presenter = new GtkPresenter();
@@ -78,6 +82,8 @@ void AttachChildWidget(HWND child, GtkWidget* widget) {
 void DetachChildWidget(HWND child) {
   if (g_presenter) g_presenter->DetachChild(child);
 }
+
+void WhenFirstWindowOpens(void (*callback)()) { g_firstWindowHook = callback; }
 
 GtkPresenter::GtkPresenter() {
   g_signal_connect_swapped(gdk_screen_get_default(), "composited-changed", G_CALLBACK(+[](GtkPresenter* self) {
@@ -99,6 +105,7 @@ void GtkPresenter::OnWindowCreated(HWND hwnd) {
   WindowView view;
   if (!GetWindowView(hwnd, &view)) return;
   if (view.parent || (view.style & WS_CHILD)) return;
+  if (auto hook = std::exchange(g_firstWindowHook, nullptr)) hook();
   auto mirror = std::make_unique<GtkWindowMirror>(*this, hwnd);
   GtkWindowMirror* raw = mirror.get();
   mirrors_[hwnd] = std::move(mirror);

@@ -18,6 +18,8 @@ class GtkWindowMirror;
 
 // Initialises GTK with the program's arguments and installs the GTK presenter
 // for the rest of the process. Answers false when no display can be opened.
+// The kit draws on the processor, so GTK is told to leave OpenGL alone:
+// probing it loads the whole GL driver into the process.
 bool InstallGtkPresenter(int* argc, char*** argv);
 
 // Shows widget inside the GTK window of the child window's top-level window,
@@ -26,6 +28,12 @@ bool InstallGtkPresenter(int* argc, char*** argv);
 // until DetachChildWidget or the child window's destruction.
 void AttachChildWidget(HWND child, GtkWidget* widget);
 void DetachChildWidget(HWND child);
+
+// Calls callback once, when the program creates its first top-level window
+// (before that window gets WM_CREATE). Work that only a program that goes on
+// to show windows needs starts there, in parallel with building the window.
+// May be called before the presenter is installed.
+void WhenFirstWindowOpens(void (*callback)());
 
 class GtkPresenter final : public Presenter {
  public:

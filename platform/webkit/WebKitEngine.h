@@ -4,8 +4,9 @@
 namespace platform::webkit {
 
 // Makes CoCreateInstance(CLSID_WebBrowser) create WebKitGTK browsers in this
-// process. Called once at start-up, after the GTK presenter is installed;
-// the browsers show themselves through it.
+// process, and starts the engine's processes when the first window opens.
+// Called once at start-up, before the GTK presenter is installed (while the
+// process has no other thread): it sets the engine's environment.
 void RegisterWebKitEngine();
 
 }  // namespace platform::webkit

@@ -141,15 +141,7 @@ std::unique_ptr<WebView> WebView::Create(WebViewClient& client, WebView* related
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_in_world(content, kHandler, kWorld);
 
-  // The game needs no inspector, no back-forward page cache and no GPU
-  // compositing; each of them costs memory in a process that keeps a hidden
-  // login page and the game page alive. Without GPU compositing the demo
-  // game took 0.70 times the memory and 0.66 times the processor time on a
-  // machine without a GPU.
-  WebKitSettings* settings = webkit_settings_new_with_settings(
-      "enable-developer-extras", FALSE, "enable-page-cache", FALSE, "enable-back-forward-navigation-gestures", FALSE,
-      "javascript-can-open-windows-automatically", TRUE, "hardware-acceleration-policy",
-      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+  WebKitSettings* settings = NewViewSettings();
 
   // A new view shares the web process of a view still alive. WebKit would
   // give every view a process of its own: the hidden login page and the
@@ -164,12 +156,16 @@ std::unique_ptr<WebView> WebView::Create(WebViewClient& client, WebView* related
       }
     }
   }
+  // The first view takes over the process started ahead of it, if any.
+  WebContext& context = WebContext::Shared();
+  WebKitWebView* relatedView = related ? related->view_ : context.SpareView();
   auto* object =
-      static_cast<GObject*>(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view_, "settings",
-                                                   settings, "user-content-manager", content, nullptr)
-                                    : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebContext::Shared().Context(),
-                                                   "settings", settings, "user-content-manager", content, nullptr));
+      static_cast<GObject*>(relatedView ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView, "settings",
+                                                       settings, "user-content-manager", content, nullptr)
+                                        : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.Context(),
+                                                       "settings", settings, "user-content-manager", content, nullptr));
   g_object_unref(settings);
+  context.ReleaseSpareView();
   auto* view = WEBKIT_WEB_VIEW(g_object_ref_sink(object));
   std::unique_ptr<WebView> result(new WebView(client, view, content));
   result->Connect();

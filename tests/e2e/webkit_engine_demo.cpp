@@ -319,6 +319,7 @@ LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::webkit::RegisterWebKitEngine();
   if (!platform::gtk::InstallGtkPresenter(&argc, &argv)) return 2;
   std::string url = "about:blank";
   for (int i = 1; i < argc; ++i) {
@@ -336,7 +337,6 @@ int main(int argc, char** argv) {
     }
   }
   CoInitialize(nullptr);
-  platform::webkit::RegisterWebKitEngine();
 
   WNDCLASSW wc{};
   wc.lpfnWndProc = WindowProc;

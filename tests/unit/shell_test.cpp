@@ -15,6 +15,7 @@
 
 #include "TestEnvironment.h"
 #include "platform/com.h"
+#include "platform/environment.h"
 #include "platform/utf.h"
 #include "platform/win32.h"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Puts an environment variable in place for one test.
+// Writes text to a new file, making its folders.
 void WriteFile(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path) << text;
@@ -174,6 +175,29 @@ TEST_F(ShellExecuteTest, VerbsAndFailures) {
   TempFolder empty;
   ScopedEnv nothing("PATH", empty.path());
   EXPECT_FALSE(ok(ShellExecuteW(nullptr, u"open", u"http://a/", nullptr, nullptr, SW_SHOWNORMAL)));
+}
+
+// What the launcher sets for its own engine processes stays out of the
+// application it opens for the user; what the user set passes through, and
+// the launcher does not override it.
+TEST_F(ShellExecuteTest, OpenedApplicationGetsTheUserEnvironment) {
+  ScopedEnv path("PATH", bin_.path() + ":/usr/bin:/bin");
+  ScopedEnv user("MC_TEST_USER_SETTING", "mine");
+  ScopedEnv engine("MC_TEST_ENGINE_SETTING", std::nullopt);
+  platform::SetProgramVariable("MC_TEST_USER_SETTING", "launcher");
+  platform::SetProgramVariable("MC_TEST_ENGINE_SETTING", "1");
+  EXPECT_STREQ(std::getenv("MC_TEST_USER_SETTING"), "mine");
+  EXPECT_STREQ(std::getenv("MC_TEST_ENGINE_SETTING"), "1");
+
+  const std::string script = bin_.path() + "/xdg-open";
+  std::ofstream(script) << "#!/bin/sh\nprintf 'user=%s engine=%s\\n' \"$MC_TEST_USER_SETTING\" "
+                           "\"${MC_TEST_ENGINE_SETTING-unset}\" > \""
+                        << bin_.path() << "/args.tmp\"\nmv \"" << bin_.path() << "/args.tmp\" \"" << bin_.path()
+                        << "/args\"\n";
+  chmod(script.c_str(), 0755);
+  HINSTANCE result = ShellExecuteW(nullptr, u"open", u"http://a/", nullptr, nullptr, SW_SHOWNORMAL);
+  EXPECT_GT(reinterpret_cast<std::intptr_t>(result), 32);
+  EXPECT_EQ(WaitForArguments(), "user=mine engine=unset\n");
 }
 
 // ---- the shell link -------------------------------------------------------------
