@@ -1,6 +1,7 @@
 """The Windows build under Wine on a virtual display: start-up, the single
 instance, the shortcut, the login window, the hand-off to the play window,
-the autostart value, clearing the URL cache and hiding to the tray. Wine ships no HTML
+the autostart value, clearing the URL cache, hiding to the tray and the tray's
+clicks and menu. Wine ships no HTML
 engine here, so pages do not render; a launcher whose login address holds
 the keyword hands off on the overlay's first navigation."""
 import os
@@ -20,6 +21,19 @@ SHOTS = os.environ.get("MC_SHOTS", "")
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 
 
+def wine_menu(session, wm_class):
+    """The popup menu the Windows program shows now: Wine maps it as a
+    nameless top-level window of the program, which it does not mark as a
+    menu for the window manager."""
+    tree = tray_harness.window_tree(session)
+    top = min((w.depth for w in tree), default=0)
+    for w in tree:
+        if (w.depth == top and not w.name and wm_class in w.wm_class and w.width > 8 and w.height > 8 and
+                tray_harness.viewable(session, w.id)):
+            return tray_harness.Menu(w.id, w.name, w.wm_class, w.x, w.y, w.width, w.height, w.depth)
+    return None
+
+
 class WineLauncherTest(unittest.TestCase):
     def start_session(self, window_manager=False):
         self.session = s = harness.Session(window_manager=window_manager)
@@ -32,6 +46,10 @@ class WineLauncherTest(unittest.TestCase):
     def cache(self, *args):
         return self.wine.run([os.path.join(os.path.dirname(wine_harness.executable()), "tests", "windows",
                                            "url_cache_tool.exe")] + list(args))
+
+    def tray(self, *args):
+        return self.wine.run([os.path.join(os.path.dirname(wine_harness.executable()), "tests", "windows",
+                                           "tray_tool.exe")] + list(args))
 
     def cache_entries(self):
         return int(self.cache("count").stdout.decode().strip() or -1)
@@ -108,6 +126,32 @@ class WineLauncherTest(unittest.TestCase):
         s.wait_no_window("^QumoClientFrame$")
         self.assertIsNone(proc.poll())
         self.assertTrue(tray.icons())
+        self.assertEqual(self.tray("count").stdout.decode().strip(), "1")
+
+        # A left click on the icon brings the game back.
+        self.assertEqual(self.tray("click", "left").returncode, 0)
+        s.wait_window("^QumoClientFrame$")
+
+        # The right button opens the tray menu: "显示游戏界面" shows the hidden
+        # game, "退出游戏" asks and Yes ends the program with 0.
+        menu_class = os.path.basename(exe)
+
+        def open_menu():
+            self.assertEqual(self.tray("click", "right").returncode, 0)
+            return harness.wait_for(lambda: wine_menu(s, menu_class), what="the tray menu")
+
+        s.click(*button("hidebtn"))
+        s.wait_no_window("^QumoClientFrame$")
+        menu = open_menu()
+        if SHOTS:
+            s.screenshot(os.path.join(SHOTS, "wine-tray-menu.png"))
+        s.click(*menu.item_centre(0, count=2, padding=3))
+        s.wait_window("^QumoClientFrame$")
+        harness.wait_for(lambda: not wine_menu(s, menu_class), what="no tray menu")
+        s.click(*open_menu().item_centre(1, count=2, padding=3))
+        box = s.wait_window("^提示$")
+        s.answer(box, "Return")
+        self.assertEqual(proc.wait(timeout=30), 0)
 
 
 if __name__ == "__main__":
