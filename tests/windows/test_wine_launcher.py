@@ -43,13 +43,16 @@ class WineLauncherTest(unittest.TestCase):
         self.addCleanup(self.wine.close)
         return s
 
-    def cache(self, *args):
+    def tool(self, name, *args):
+        """Runs one of the Windows tools of these tests in the prefix."""
         return self.wine.run([os.path.join(os.path.dirname(wine_harness.executable()), "tests", "windows",
-                                           "url_cache_tool.exe")] + list(args))
+                                           name + ".exe")] + list(args))
+
+    def cache(self, *args):
+        return self.tool("url_cache_tool", *args)
 
     def tray(self, *args):
-        return self.wine.run([os.path.join(os.path.dirname(wine_harness.executable()), "tests", "windows",
-                                           "tray_tool.exe")] + list(args))
+        return self.tool("tray_tool", *args)
 
     def cache_entries(self):
         return int(self.cache("count").stdout.decode().strip() or -1)

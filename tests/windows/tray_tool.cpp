@@ -4,7 +4,6 @@
 // Wine's tray as one from the pointer: Wine turns it into the icon's
 // callback message to the program.
 //
-//   tray_tool list           prints the windows of the prefix, to look at
 //   tray_tool count          prints how many icons the tray shows
 //   tray_tool click left     left button down and up on every icon
 //   tray_tool click right    right button down and up on every icon
@@ -29,17 +28,6 @@ BOOL CALLBACK CollectWithChildren(HWND hwnd, LPARAM found) {
   return TRUE;
 }
 
-BOOL CALLBACK Print(HWND hwnd, LPARAM depth) {
-  WCHAR name[64] = {};
-  ::GetClassNameW(hwnd, name, 64);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(hwnd, &pid);
-  std::printf("%*s%p %ls pid %lu visible %d\n", static_cast<int>(depth) * 2, "", static_cast<void*>(hwnd), name,
-              static_cast<unsigned long>(pid), ::IsWindowVisible(hwnd));
-  if (depth == 0) ::EnumChildWindows(hwnd, &Print, 1);
-  return TRUE;
-}
-
 std::vector<HWND> TrayIcons() {
   std::vector<HWND> icons;
   ::EnumWindows(&CollectWithChildren, reinterpret_cast<LPARAM>(&icons));
@@ -50,10 +38,6 @@ std::vector<HWND> TrayIcons() {
 
 int wmain(int argc, wchar_t** argv) {
   const std::vector<HWND> icons = TrayIcons();
-  if (argc == 2 && std::wcscmp(argv[1], L"list") == 0) {
-    ::EnumWindows(&Print, 0);
-    return 0;
-  }
   if (argc == 2 && std::wcscmp(argv[1], L"count") == 0) {
     std::printf("%zu\n", icons.size());
     return 0;
