@@ -38,6 +38,15 @@ SIZE ParseConfigSize(LPCWSTR text) {
   return SIZE{n[0], n[1]};
 }
 
+bool IsConfigSizeInBounds(SIZE size) {
+  return size.cx >= 1 && size.cx <= kMaxConfigPixels && size.cy >= 1 && size.cy <= kMaxConfigPixels;
+}
+
+bool IsConfigRectInBounds(const RECT& rect) {
+  return rect.left >= 0 && rect.left <= rect.right && rect.right <= kMaxConfigPixels && rect.top >= 0 &&
+         rect.top <= rect.bottom && rect.bottom <= kMaxConfigPixels;
+}
+
 void ApplyConfigEntry(LPCWSTR key, LPCWSTR value) {
   if (!key || !value) return;
   ClientConfig& config = g_clientConfig;
@@ -54,18 +63,21 @@ void ApplyConfigEntry(LPCWSTR key, LPCWSTR value) {
   };
   for (const RectKey& r : kRects) {
     if (k == r.name) {
-      config.*r.field = ParseConfigRect(value);
+      const RECT rect = ParseConfigRect(value);
+      if (IsConfigRectInBounds(rect)) config.*r.field = rect;
       return;
     }
   }
-  if (k == _T("loginFrameSize"))
-    config.loginFrameSize = ParseConfigSize(value);
-  else if (k == _T("loginURL"))
+  if (k == _T("loginFrameSize")) {
+    const SIZE size = ParseConfigSize(value);
+    if (IsConfigSizeInBounds(size)) config.loginFrameSize = size;
+  } else if (k == _T("loginURL")) {
     config.loginURL = value;
-  else if (k == _T("playGamekeyWord"))
+  } else if (k == _T("playGamekeyWord")) {
     config.playGamekeyWord = value;
-  else if (k == _T("clientName"))
+  } else if (k == _T("clientName")) {
     config.clientName = value;
+  }
 }
 
 void LoadClientConfigFromBytes(const BYTE* data, size_t size) {

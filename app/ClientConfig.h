@@ -32,7 +32,8 @@ void LoadClientConfig();
 // The same from the document's bytes (UTF-8, optional byte-order mark): every
 // direct child of the root whose first attribute is named "value" is one entry.
 void LoadClientConfigFromBytes(const BYTE* data, size_t size);
-// Stores one entry; an unknown key is ignored.
+// Stores one entry; an unknown key is ignored, and so is a size or a place
+// out of bounds: the field keeps what it had.
 void ApplyConfigEntry(LPCWSTR key, LPCWSTR value);
 
 // "left,top,right,bottom": each number is a signed decimal conversion
@@ -42,3 +43,13 @@ void ApplyConfigEntry(LPCWSTR key, LPCWSTR value);
 RECT ParseConfigRect(LPCWSTR text);
 // "width,height" under the same rule.
 SIZE ParseConfigSize(LPCWSTR text);
+
+// The largest coordinate or size, in pixels, that the configuration may give:
+// beyond every screen a player has (an 8K screen is 7680 x 4320), and a window
+// of that size still fits in memory (256 MiB of pixels).
+constexpr LONG kMaxConfigPixels = 8192;
+// A window size is at least 1 and at most kMaxConfigPixels each way.
+bool IsConfigSizeInBounds(SIZE size);
+// A place in the login window lies inside 0..kMaxConfigPixels each way, with
+// right >= left and bottom >= top; an empty place (all zeros) is in bounds.
+bool IsConfigRectInBounds(const RECT& rect);

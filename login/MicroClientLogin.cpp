@@ -1,5 +1,7 @@
 #include "login/MicroClientLogin.h"
 
+#include <algorithm>
+
 #include "app/BuildConstants.h"
 #include "app/ClientConfig.h"
 #include "login/MircroClientWebFrame.h"
@@ -25,6 +27,18 @@ bool SetupFloatingButton(CControlUI* control, int x, int y, int width, int heigh
   return true;
 }
 
+SIZE LoginClientSize(const ClientConfig& config, SIZE layoutSize) {
+  if (config.loginFrameSize.cx > 0 && config.loginFrameSize.cy > 0) return config.loginFrameSize;
+  if (layoutSize.cx > 0 && layoutSize.cy > 0) return layoutSize;
+  SIZE size = kMinimumLoginSize;
+  for (const RECT* place : {&config.loginWebRect, &config.officialRect, &config.forumRect, &config.supportRect,
+                            &config.rechargeRect, &config.closeRect, &config.miniRect}) {
+    size.cx = std::max(size.cx, place->right);
+    size.cy = std::max(size.cy, place->bottom);
+  }
+  return size;
+}
+
 LPCWSTR CMicroClientLogin::GetFrameClassName() const { return _T("QumoClientFrame"); }
 
 LRESULT CMicroClientLogin::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -41,9 +55,10 @@ void CMicroClientLogin::OnFinalMessage(HWND) { delete this; }
 void CMicroClientLogin::InitWindow() {
   const ClientConfig& config = GetClientConfig();
   SetIcon(kIconResource);
-  ResizeClient(config.loginFrameSize.cx, config.loginFrameSize.cy);
+  const SIZE size = LoginClientSize(config, m_PaintManager.GetInitSize());
+  ResizeClient(size.cx, size.cy);
   // The drag band reaches down as far as the window is wide.
-  m_PaintManager.SetCaptionRect(RECT{0, 0, 0, config.loginFrameSize.cx});
+  m_PaintManager.SetCaptionRect(RECT{0, 0, 0, size.cx});
 
   m_pWebFrame = new CMircroClientWebFrame();
   const RECT& web = config.loginWebRect;

@@ -4,6 +4,7 @@
 
 #include "ui/WindowImplBase.h"
 
+struct ClientConfig;
 class CMircroClientWebFrame;
 class CControlUI;
 
@@ -32,3 +33,11 @@ class CMicroClientLogin : public WindowImplBase {
 // Makes control float at (x, y) in its parent with the given size; a negative
 // width or height keeps the previous one. False for a null control.
 bool SetupFloatingButton(CControlUI* control, int x, int y, int width, int height);
+
+// The login window's client size: the configured loginFrameSize; without one
+// (missing, or out of bounds and so left at zero) the layout's own size; and
+// without that too, a window that holds every place the configuration gives
+// (the overlay and the buttons) and is at least kMinimumLoginSize, so that the
+// player always sees a window that can be closed.
+constexpr SIZE kMinimumLoginSize{640, 480};
+SIZE LoginClientSize(const ClientConfig& config, SIZE layoutSize);

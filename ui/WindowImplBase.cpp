@@ -183,6 +183,21 @@ LRESULT WindowImplBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bo
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
+bool WindowImplBase::LoadSkinPackage() {
+  HMODULE module = CPaintManagerUI::GetResourceDll();
+  HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW(GetResourceID()), _T("ZIPRES"));
+  if (!res) return false;
+  HGLOBAL data = ::LoadResource(module, res);
+  const DWORD size = ::SizeofResource(module, res);
+  const void* bytes = data ? ::LockResource(data) : nullptr;
+  return bytes && size != 0 && CPaintManagerUI::SetResourceZip(bytes, size);
+}
+
+void WindowImplBase::FailToLoadResources() {
+  ::MessageBoxW(nullptr, kLayoutFailureText, kLayoutFailureCaption, MB_ICONERROR);
+  ::ExitProcess(1);
+}
+
 LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
   // No frame of its own: the window is all client area.
   ::SetWindowLongW(m_hWnd, GWL_STYLE, GetStyle());
@@ -195,23 +210,16 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
   m_PaintManager.AddPreMessageFilter(this);
   CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath() + GetSkinDirectory());
 
-  if (GetResourceType() == UILIB_ZIPRESOURCE && !CPaintManagerUI::IsResourceZipLoaded()) {
-    HMODULE module = CPaintManagerUI::GetResourceDll();
-    HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW(GetResourceID()), _T("ZIPRES"));
-    if (!res) return 0;
-    HGLOBAL data = ::LoadResource(module, res);
-    const DWORD size = ::SizeofResource(module, res);
-    const void* bytes = data ? ::LockResource(data) : nullptr;
-    if (!bytes || size == 0) return 0;
-    if (!CPaintManagerUI::SetResourceZip(bytes, size)) return 0;
-  }
+  // A window drawn from the skin package has nothing to show without it: a
+  // package that is missing, empty or no readable archive fails the same way
+  // as a layout that cannot be read, rather than leaving an empty window that
+  // nobody can see.
+  if (GetResourceType() == UILIB_ZIPRESOURCE && !CPaintManagerUI::IsResourceZipLoaded() && !LoadSkinPackage())
+    FailToLoadResources();
 
   CDialogBuilder builder;
   CControlUI* root = builder.Create(GetLayoutFileName(), this, &m_PaintManager);
-  if (!root) {
-    ::MessageBoxW(nullptr, kLayoutFailureText, kLayoutFailureCaption, MB_ICONERROR);
-    ::ExitProcess(1);
-  }
+  if (!root) FailToLoadResources();
   m_PaintManager.AttachDialog(root);
   m_PaintManager.AddNotifier(this);
   InitWindow();

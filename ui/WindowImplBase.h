@@ -71,5 +71,11 @@ class WindowImplBase : public CWindowWnd,
  protected:
   LPCWSTR GetWindowClassName() const override { return GetFrameClassName(); }
 
+  // Opens the skin package resource GetResourceID(); false when it is
+  // missing, empty or not a readable archive.
+  bool LoadSkinPackage();
+  // The one fatal failure: the message, then the process ends with 1.
+  [[noreturn]] static void FailToLoadResources();
+
   CPaintManagerUI m_PaintManager;
 };

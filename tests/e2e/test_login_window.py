@@ -115,13 +115,32 @@ class LoginWindowTest(unittest.TestCase):
         s.close_window(self.login)
         self.assertEqual(self.proc.wait(timeout=10), 0)
 
-    def test_an_unreadable_layout_is_reported_and_ends_with_one(self):
-        s = harness.Session()
-        self.session = s
-        proc = s.start([variant("broken_layout")])
-        box = s.wait_window("^Duilib$", pid=proc.pid)
-        s.answer(box, "Return")
-        self.assertEqual(proc.wait(timeout=10), 1)
+    def test_an_unreadable_layout_or_skin_package_is_reported_and_ends_with_one(self):
+        for name in ("broken_layout", "truncated_skin", "random_skin"):
+            with self.subTest(name), harness.Session() as s:
+                proc = s.start([variant(name)])
+                box = s.wait_window("^Duilib$", pid=proc.pid)
+                if SHOTS:
+                    s.screenshot(os.path.join(SHOTS, "skin-failure-%s.png" % name))
+                s.answer(box, "Return")
+                self.assertEqual(proc.wait(timeout=10), 1)
+                harness.wait_for(lambda: not harness.group_alive(proc.pid), what="no process of the launcher left")
+
+    def test_numbers_out_of_range_keep_their_defaults_and_the_window_shows(self):
+        s = self.start(exe=variant("out_of_range"), title="^MorvaneOutOfRange$")
+        # No size of its own: the window holds the places the configuration
+        # gives, the overlay's right and bottom the farthest of them.
+        x, y, w, h = s.geometry(self.login)
+        self.assertEqual((w, h), (1052, 640))
+        self.assertEqual((x, y), ((1920 - w) // 2, (1080 - h) // 2))
+        self.assertEqual(s.geometry(self.overlay()), (x + 570, y + 270, 482, 370))
+        if SHOTS:
+            s.screenshot(os.path.join(SHOTS, "login-out-of-range.png"))
+        s.click(x + 981 + 30, y + 218 + 25)
+        box = s.wait_window("^提示$", pid=self.proc.pid)
+        s.answer(box, "alt+y")
+        self.assertEqual(self.proc.wait(timeout=10), 0)
+        harness.wait_for(lambda: not harness.group_alive(self.proc.pid), what="no process of the launcher left")
 
 
 if __name__ == "__main__":

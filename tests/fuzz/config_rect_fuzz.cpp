@@ -49,8 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetClientConfig();
   ApplyConfigEntry(u"loginWebRect", text.get());
   ApplyConfigEntry(u"loginFrameSize", text.get());
+  // What is stored is what was read when it is in bounds, else the default.
   const ClientConfig& config = GetClientConfig();
-  if (std::memcmp(&config.loginWebRect, &rect, sizeof rect) != 0) std::abort();
-  if (config.loginFrameSize.cx != frame.cx || config.loginFrameSize.cy != frame.cy) std::abort();
+  const RECT storedRect = IsConfigRectInBounds(rect) ? rect : RECT{};
+  const SIZE storedFrame = IsConfigSizeInBounds(frame) ? frame : SIZE{};
+  if (std::memcmp(&config.loginWebRect, &storedRect, sizeof storedRect) != 0) std::abort();
+  if (config.loginFrameSize.cx != storedFrame.cx || config.loginFrameSize.cy != storedFrame.cy) std::abort();
+  // The bounds themselves: nothing stored lies outside 0..kMaxConfigPixels.
+  for (LONG v : {config.loginWebRect.left, config.loginWebRect.top, config.loginWebRect.right,
+                 config.loginWebRect.bottom, config.loginFrameSize.cx, config.loginFrameSize.cy})
+    if (v < 0 || v > kMaxConfigPixels) std::abort();
+  if (config.loginWebRect.right < config.loginWebRect.left || config.loginWebRect.bottom < config.loginWebRect.top)
+    std::abort();
   return 0;
 }

@@ -1,10 +1,13 @@
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "HeadlessFixture.h"
 #include "app/startup/Startup.h"
 #include "login/MicroClientLogin.h"
 #include "login/MircroClientWebFrame.h"
+#include "platform/resources.h"
 #include "ui/UIControl.h"
 
 namespace {
@@ -101,6 +104,84 @@ TEST_F(LoginWindowTest, FollowRecordsOnTheFirstCallAndWhileTheOffsetIsZero) {
   EXPECT_EQ(overlay->Width(), 50);
   EXPECT_EQ(overlay->OffsetX(), 10);
   delete overlay;
+}
+
+TEST(LoginClientSizeTest, TheConfiguredSizeElseTheLayoutsElseOneThatHoldsThePlaces) {
+  auto config = [](SIZE frame, RECT web, RECT close) {
+    ClientConfig c;
+    c.loginFrameSize = frame;
+    c.loginWebRect = web;
+    c.closeRect = close;
+    return c;
+  };
+  struct Case {
+    const char* what;
+    ClientConfig config;
+    SIZE layout;
+    SIZE expected;
+  };
+  const Case cases[] = {
+      {"configured", config({1158, 730}, {570, 270, 1052, 640}, {}), {637, 523}, {1158, 730}},
+      {"smaller than its places", config({500, 700}, {570, 270, 1052, 640}, {}), {}, {500, 700}},
+      {"the layout's", config({}, {570, 270, 1052, 640}, {}), {800, 600}, {800, 600}},
+      {"a layout without height", config({}, {570, 270, 1052, 640}, {}), {800, 0}, {1052, 640}},
+      {"holds the places", config({}, {570, 270, 1052, 640}, {981, 218, 1041, 700}), {}, {1052, 700}},
+      {"at least the minimum", config({}, {10, 10, 100, 100}, {}), {}, kMinimumLoginSize},
+      {"nothing configured", ClientConfig{}, {}, kMinimumLoginSize},
+  };
+  for (const Case& c : cases) {
+    const SIZE size = LoginClientSize(c.config, c.layout);
+    EXPECT_EQ(size.cx, c.expected.cx) << c.what;
+    EXPECT_EQ(size.cy, c.expected.cy) << c.what;
+  }
+}
+
+// The shipped configuration with other text for some of its entries.
+class ReconfiguredLoginTest : public LoginWindowTest {
+ protected:
+  void Configure(const std::string& document) {
+    document_ = document;
+    const platform::ResourceTable& linked = platform::LinkedResources();
+    entries_.assign(linked.entries, linked.entries + linked.count);
+    for (platform::ResourceEntry& e : entries_) {
+      if (e.typeName && std::u16string_view(e.typeName) == u"xml" && e.nameId == 104) {
+        e.data = reinterpret_cast<const unsigned char*>(document_.data());
+        e.size = document_.size();
+      }
+    }
+    table_ = platform::ResourceTable{entries_.data(), entries_.size()};
+    platform::OverrideResources(&table_);
+  }
+
+  std::string document_;
+  std::vector<platform::ResourceEntry> entries_;
+  platform::ResourceTable table_{};
+};
+
+TEST_F(ReconfiguredLoginTest, AWindowTooLargeForAnyScreenStillShowsEverythingItPlaces) {
+  Configure(
+      "<c><loginFrameSize value=\"30000,30000\"/><loginWebRect value=\"570,270,1052,640\"/>"
+      "<closeRect value=\"981,218,1041,268\"/><miniRect value=\"980,218,933,268\"/>"
+      "<clientName value=\"Morvane\"/></c>");
+  Run({[&] {
+    CMicroClientLogin* login = LoginWindowInstance();
+    RECT client{};
+    ::GetClientRect(login->GetHWND(), &client);
+    EXPECT_EQ(client.right, 1052);
+    EXPECT_EQ(client.bottom, 640);
+    EXPECT_TRUE(::IsWindowVisible(login->GetHWND()));
+    RECT overlay{};
+    ::GetWindowRect(login->GetWebFrame()->GetHWND(), &overlay);
+    EXPECT_EQ(overlay.right - overlay.left, 482);
+    EXPECT_EQ(overlay.bottom - overlay.top, 370);
+    const RECT close = login->GetPaintManager().FindControl(_T("closebtn"))->GetPos();
+    EXPECT_EQ(close.left, 981);
+    EXPECT_EQ(close.right - close.left, 60);
+    // The minimise button's place has right < left: it keeps no size.
+    const RECT min = login->GetPaintManager().FindControl(_T("minbtn"))->GetPos();
+    EXPECT_EQ(min.right - min.left, 0);
+    EXPECT_EQ(login->GetPaintManager().GetCaptionRect().bottom, 1052);
+  }});
 }
 
 }  // namespace

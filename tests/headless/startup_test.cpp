@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "HeadlessFixture.h"
 #include "app/startup/Startup.h"
@@ -80,16 +82,82 @@ TEST_F(StartupTest, ARunCreatesTheLoginWindowAndEndsWithZero) {
 }
 
 TEST_F(StartupTest, WithoutConfigurationTheNameIsEmptyAndNothingIsGuarded) {
-  const platform::ResourceTable empty{nullptr, 0};
-  platform::OverrideResources(&empty);
+  // Every resource but the configuration.
+  const platform::ResourceTable& linked = platform::LinkedResources();
+  std::vector<platform::ResourceEntry> entries;
+  for (size_t i = 0; i < linked.count; ++i)
+    if (!linked.entries[i].typeName || std::u16string_view(linked.entries[i].typeName) != u"xml")
+      entries.push_back(linked.entries[i]);
+  ASSERT_EQ(entries.size() + 1, linked.count);
+  const platform::ResourceTable table{entries.data(), entries.size()};
+  platform::OverrideResources(&table);
   // An unnamed mutex held elsewhere must not stop this run.
   HANDLE unnamed = ::CreateMutexW(nullptr, FALSE, u"");
-  CloseLoginWhenIdle();
+  SIZE shown{};
+  screen().SetIdleHandler([&] {
+    if (closed_) return false;
+    closed_ = true;
+    // Without sizes the window still has one that the player can see.
+    RECT client{};
+    ::GetClientRect(LoginWindowInstance()->GetHWND(), &client);
+    shown = SIZE{client.right, client.bottom};
+    ::PostMessageW(LoginWindowInstance()->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+  });
   const int code = RunMicroClient(::GetModuleHandleW(nullptr));
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(closed_) << "the login window existed and was closed";
+  EXPECT_EQ(shown.cx, kMinimumLoginSize.cx);
+  EXPECT_EQ(shown.cy, kMinimumLoginSize.cy);
   EXPECT_TRUE(screen().MessageBoxes().empty());
   if (unnamed) ::CloseHandle(unnamed);
+}
+
+// The resources with the skin package's bytes replaced, or the package left
+// out when bytes is null.
+std::vector<platform::ResourceEntry> WithPackage(const std::string* bytes) {
+  const platform::ResourceTable& linked = platform::LinkedResources();
+  std::vector<platform::ResourceEntry> entries;
+  for (size_t i = 0; i < linked.count; ++i) {
+    platform::ResourceEntry e = linked.entries[i];
+    if (e.typeName && std::u16string_view(e.typeName) == u"ZIPRES") {
+      if (!bytes) continue;
+      e.data = reinterpret_cast<const unsigned char*>(bytes->data());
+      e.size = bytes->size();
+    }
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+TEST_F(StartupTest, ASkinPackageThatCannotBeOpenedEndsWithOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const platform::ResourceTable& linked = platform::LinkedResources();
+  std::string package;
+  for (size_t i = 0; i < linked.count; ++i)
+    if (linked.entries[i].typeName && std::u16string_view(linked.entries[i].typeName) == u"ZIPRES")
+      package.assign(reinterpret_cast<const char*>(linked.entries[i].data), linked.entries[i].size);
+  ASSERT_GT(package.size(), 65536u);
+  const std::string truncated = package.substr(0, package.size() / 2);
+  const std::string random(4096, '\x5A');
+  const std::string empty;
+  const struct {
+    const char* what;
+    const std::string* bytes;
+  } cases[] = {{"truncated", &truncated}, {"not an archive", &random}, {"empty", &empty}, {"missing", nullptr}};
+  for (const auto& c : cases) {
+    const std::vector<platform::ResourceEntry> entries = WithPackage(c.bytes);
+    const platform::ResourceTable table{entries.data(), entries.size()};
+    platform::OverrideResources(&table);
+    // The failure message is answered at once by the headless screen.
+    EXPECT_EXIT(RunMicroClient(::GetModuleHandleW(nullptr)), ::testing::ExitedWithCode(1), "") << c.what;
+  }
+  // With the package the same start runs.
+  const std::vector<platform::ResourceEntry> entries = WithPackage(&package);
+  const platform::ResourceTable table{entries.data(), entries.size()};
+  platform::OverrideResources(&table);
+  CloseLoginWhenIdle();
+  EXPECT_EQ(RunMicroClient(::GetModuleHandleW(nullptr)), 0);
 }
 
 TEST_F(StartupTest, NoLoginWindowObjectEndsWithMinusOneAndShowsNothing) {

@@ -123,6 +123,42 @@ TEST_F(ClientConfigTest, ApplyConfigEntryStoresKnownKeysOnly) {
   ExpectConfig(GetClientConfig(), expected, "entries");
 }
 
+TEST_F(ClientConfigTest, SizesAndPlacesOutOfBoundsKeepWhatTheFieldHad) {
+  struct Case {
+    const char16_t* size;
+    bool sizeKept;  // the text's size is stored
+    const char16_t* rect;
+    bool rectKept;
+  };
+  const Case cases[] = {
+      {u"1158,730", true, u"570,270,1052,640", true},
+      {u"1,1", true, u"0,0,0,0", true},
+      {u"8192,8192", true, u"0,0,8192,8192", true},
+      {u"8193,730", false, u"0,0,8193,10", false},
+      {u"1158,8193", false, u"0,0,10,8193", false},
+      {u"30000,30000", false, u"30000,30000,30001,30001", false},
+      {u"2147483647,2147483647", false, u"0,0,2147483647,2147483647", false},
+      {u"-1,1080", false, u"1052,270,570,640", false},      // right < left
+      {u"1158,-730", false, u"570,640,1052,270", false},    // bottom < top
+      {u"0,0", false, u"-5,270,1052,640", false},           // left < 0
+      {u"1158", false, u"570,-270,1052,640", false},        // top < 0
+      {u"", false, u"10,20", false},                        // 10,20,0,0
+      {u"-2147483648,5", false, u"-2147483648,0,2147483647,1", false},
+  };
+  for (const Case& c : cases) {
+    ResetClientConfig();
+    ApplyConfigEntry(u"loginFrameSize", u"500,400");
+    ApplyConfigEntry(u"closeRect", u"1,2,3,4");
+    ApplyConfigEntry(u"loginFrameSize", c.size);
+    ApplyConfigEntry(u"closeRect", c.rect);
+    const ClientConfig& config = GetClientConfig();
+    EXPECT_EQ(config.loginFrameSize, c.sizeKept ? ParseConfigSize(c.size) : SIZE{500, 400}) << Narrow(c.size);
+    EXPECT_EQ(config.closeRect, c.rectKept ? ParseConfigRect(c.rect) : RECT{1, 2, 3, 4}) << Narrow(c.rect);
+    EXPECT_EQ(IsConfigSizeInBounds(ParseConfigSize(c.size)), c.sizeKept) << Narrow(c.size);
+    EXPECT_EQ(IsConfigRectInBounds(ParseConfigRect(c.rect)), c.rectKept) << Narrow(c.rect);
+  }
+}
+
 TEST_F(ClientConfigTest, DocumentCases) {
   struct Case {
     const char* what;
@@ -177,6 +213,9 @@ TEST_F(ClientConfigTest, DocumentCases) {
       {"strings are not trimmed", "<c><clientName value=\" n \t\"/></c>", named(u" n \t")},
       {"blank before the comma", "<c><closeRect value=\"10 ,20,30,40\"/></c>", withRect({10, 0, 20, 30})},
       {"empty rectangle", "<c><closeRect value=\"1,2,3,4\"/><closeRect value=\"\"/></c>", withRect({0, 0, 0, 0})},
+      {"a place out of bounds is skipped", "<c><closeRect value=\"1,2,3,4\"/><closeRect value=\"5,6,-7,8\"/></c>",
+       withRect({1, 2, 3, 4})},
+      {"a window too large keeps its default", "<c><loginFrameSize value=\"30000,30000\"/></c>", {}},
       {"byte-order mark and UTF-8", "\xEF\xBB\xBF<c><clientName value=\"\xE5\xBE\xAE\xE7\xAB\xAF\"/></c>",
        named(u"微端")},
   };
