@@ -1,6 +1,5 @@
 // The desktop folder (XDG user directories) and ShellExecuteW through
 // xdg-open.
-#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Kernel.h"
+#include "platform/core/UserFolders.h"
 #include "platform/environment.h"
 #include "platform/win32.h"
 
@@ -27,17 +27,6 @@ constexpr std::uintptr_t kSeErrFileNotFound = 2;
 constexpr std::uintptr_t kSeErrNoAssociation = 31;
 // Any value above 32 means success.
 constexpr std::uintptr_t kShellExecuteOk = 42;
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  std::vector<char> buffer(16384);
-  passwd entry;
-  passwd* result = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
-    return result->pw_dir;
-  return std::string();
-}
 
 // The value of XDG_DESKTOP_DIR in user-dirs.dirs, a file of shell
 // assignments that xdg-user-dirs writes as XDG_DESKTOP_DIR="$HOME/Desktop".
@@ -80,14 +69,8 @@ std::string DesktopFromUserDirs(const std::string& file, const std::string& home
 }
 
 std::string DesktopFolder() {
-  const std::string home = HomeFolder();
-  std::string config;
-  const char* xdgConfig = std::getenv("XDG_CONFIG_HOME");
-  if (xdgConfig && xdgConfig[0] == '/') {
-    config = xdgConfig;
-  } else if (!home.empty()) {
-    config = home + "/.config";
-  }
+  const std::string home = platform::core::HomeFolder();
+  const std::string config = platform::core::XdgBaseFolder("XDG_CONFIG_HOME", ".config");
   std::string desktop;
   if (!config.empty()) desktop = DesktopFromUserDirs(config + "/user-dirs.dirs", home);
   if (desktop.empty() && !home.empty()) desktop = home + "/Desktop";
@@ -98,15 +81,6 @@ std::string DesktopFolder() {
 bool IsFolder(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool MakeFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  return IsFolder(path);
 }
 
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
@@ -133,7 +107,7 @@ BOOL SHGetSpecialFolderPathW(HWND /*owner*/, LPWSTR path, int csidl, BOOL create
   create = create || (csidl & kFlagCreate);
   const std::string desktop = DesktopFolder();
   if (desktop.empty()) return FALSE;
-  if (!IsFolder(desktop) && !(create && MakeFolders(desktop))) return FALSE;
+  if (!IsFolder(desktop) && !(create && platform::core::MakePrivateFolders(desktop))) return FALSE;
   const std::u16string text = platform::core::Utf16FromPath(desktop);
   if (text.size() + 1 > static_cast<size_t>(MAX_PATH)) return FALSE;
   std::copy(text.begin(), text.end(), path);

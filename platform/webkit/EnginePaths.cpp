@@ -1,18 +1,17 @@
 #include "platform/webkit/EnginePaths.h"
 
-#include <cstdlib>
 #include <system_error>
+
+#include "platform/core/UserFolders.h"
 
 namespace platform::webkit {
 
 namespace {
 
-// An XDG base folder: the variable when it holds an absolute path, else the
-// given folder under the home folder, as the XDG base directory rules say.
-std::filesystem::path XdgFolder(const char* variable, const char* fallbackUnderHome) {
-  if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && home[0] ? home : "/tmp") / fallbackUnderHome;
+std::filesystem::path BuildFolder(const char* variable, const char* fallbackUnderHome) {
+  const std::string base = platform::core::XdgBaseFolder(variable, fallbackUnderHome);
+  if (base.empty()) return {};
+  return std::filesystem::path(base) / BuildName();
 }
 
 }  // namespace
@@ -24,10 +23,20 @@ std::string BuildName() {
   return exe.filename().string();
 }
 
-std::filesystem::path EngineDataDirectory() { return XdgFolder("XDG_DATA_HOME", ".local/share") / BuildName(); }
+std::filesystem::path EngineDataDirectory() { return BuildFolder("XDG_DATA_HOME", ".local/share"); }
 
-std::filesystem::path EngineCacheDirectory() { return XdgFolder("XDG_CACHE_HOME", ".cache") / BuildName(); }
+std::filesystem::path EngineCacheDirectory() { return BuildFolder("XDG_CACHE_HOME", ".cache"); }
 
-std::filesystem::path CookieStorePath() { return EngineDataDirectory() / "cookies.sqlite"; }
+std::filesystem::path CookieStorePath() {
+  const std::filesystem::path data = EngineDataDirectory();
+  return data.empty() ? data : data / "cookies.sqlite";
+}
+
+bool MakeEngineFolders() {
+  const std::filesystem::path data = EngineDataDirectory();
+  const std::filesystem::path cache = EngineCacheDirectory();
+  return !data.empty() && !cache.empty() && platform::core::MakePrivateFolders(data.string()) &&
+         platform::core::MakePrivateFolders(cache.string());
+}
 
 }  // namespace platform::webkit

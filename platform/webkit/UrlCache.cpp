@@ -69,7 +69,9 @@ std::map<std::pair<std::uintmax_t, std::uintmax_t>, fs::path> BlobsByInode(const
 }
 
 std::vector<CacheEntry> ScanContent() {
-  const fs::path cache = platform::webkit::EngineCacheDirectory() / "WebKitCache";
+  const fs::path folder = platform::webkit::EngineCacheDirectory();
+  if (folder.empty()) return {};
+  const fs::path cache = folder / "WebKitCache";
   std::map<std::u16string, CacheEntry> byUrl;
   std::error_code error;
   const auto blobs = BlobsByInode(cache);

@@ -13,17 +13,27 @@ WebContext& WebContext::Shared() {
 }
 
 WebContext::WebContext() {
-  const std::string data = EngineDataDirectory().string();
-  const std::string cache = EngineCacheDirectory().string();
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
-                                                                      "base-cache-directory", cache.c_str(), nullptr);
+  // Cookies and the cache are the player's own: they are kept only in
+  // folders that the account alone can read, and without such folders
+  // nothing is kept on disk at all.
+  const bool persistent = MakeEngineFolders();
+  WebKitWebsiteDataManager* manager = nullptr;
+  if (persistent) {
+    const std::string data = EngineDataDirectory().string();
+    const std::string cache = EngineCacheDirectory().string();
+    manager = webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
+                                              cache.c_str(), nullptr);
+  } else {
+    manager = webkit_website_data_manager_new_ephemeral();
+  }
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
 
   // The game keeps its player logged in across runs, as a desktop browser
   // would, and its pages come from the disk cache on the next start.
-  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_),
-                                               CookieStorePath().c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  if (persistent)
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_),
+                                                 CookieStorePath().c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
   g_signal_connect(context_, "download-started", G_CALLBACK(OnDownloadStarted), this);
