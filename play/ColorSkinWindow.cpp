@@ -1,5 +1,6 @@
 #include "play/ColorSkinWindow.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/winreg.h"
@@ -72,9 +73,11 @@ bool ColorSkinWindow::RegisterStartAtBoot() {
     return false;
   WCHAR path[MAX_PATH] = {};
   const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  // A path that does not fit the buffer would name another program: nothing
-  // is written for it.
-  if (length == 0 || length >= MAX_PATH) {
+  // A path that does not fit the buffer would name another program, and so
+  // would one with a quotation mark: a command line has no way to quote it
+  // (Windows allows none in a file name; other systems do). Nothing is written
+  // for either.
+  if (length == 0 || length >= MAX_PATH || std::find(path, path + length, _T('"')) != path + length) {
     ::RegCloseKey(key);
     return true;
   }

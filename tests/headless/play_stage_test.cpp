@@ -1,9 +1,22 @@
 // The tray icon, the tray menu and the settings popup of the play window.
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "HeadlessFixture.h"
 #include "SkinWindow.h"
+#include "unit/DesktopEntryReader.h"
+#include "unit/TestEnvironment.h"
 #include "platform/headless/ScriptedUrlCache.h"
 #include "play/BrowserCache.h"
 #include "play/ColorSkinWindow.h"
@@ -54,6 +67,8 @@ TEST(BrowserCacheTest, AnErrorEndsTheWalkWithEverythingReleased) {
 }  // namespace
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class SettingsPopupTest : public HeadlessTest {
  protected:
@@ -151,6 +166,86 @@ TEST_F(SettingsPopupTest, TheTrayIconComesAndGoesWithThePlayWindow) {
   ::SendMessageW(hwnd, WM_USER + 1, 0, WM_LBUTTONDBLCLK);
   EXPECT_TRUE(::IsIconic(hwnd)) << "a minimised window counts as visible and stays minimised";
   ::DestroyWindow(hwnd);
+}
+
+// "kaijiqidong" for the program this test runs in; StartAtBootTest runs it
+// in copies of this program at paths that need quoting.
+TEST_F(SettingsPopupTest, StartAtBootForThisProgram) {
+  if (!std::getenv("MC_START_AT_BOOT_CHILD")) GTEST_SKIP() << "run by StartAtBootTest from a copy of the program";
+  OpenPlayWindow();
+  ClickSettings();
+  ColorSkinWindow* popup = play_->GetSettingsPopup();
+  ASSERT_NE(popup, nullptr);
+  const RECT r = popup->GetPaintManager().FindControl(_T("kaijiqidong"))->GetPos();
+  screen().ClickClient(popup->GetHWND(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  Pump();
+  // Written or refused, the command is done: the popup hides either way.
+  EXPECT_FALSE(::IsWindowVisible(popup->GetHWND()));
+  ::DestroyWindow(play_->GetHWND());
+}
+
+// Runs the program from path with its own arguments and the environment
+// plus extra; answers its exit status.
+int RunProgram(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& extra) {
+  std::vector<std::string> env = extra;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& x : extra) replaced = replaced || x.compare(0, name.size(), name) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  // The copy's own report would only repeat what its exit status says.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(StartAtBootTest, TheEntryNamesExactlyThisProgramOrNothingIsWritten) {
+  if (std::getenv("MC_START_AT_BOOT_CHILD")) GTEST_SKIP() << "the copy only runs the command";
+  // Folder names with the characters that a command line or a desktop entry
+  // give a meaning; a quotation mark cannot be quoted on a command line.
+  const std::string names[] = {
+      "micro client", "100% sure", "$HOME", "`id`", "back\\slash", "a\\", "tab\there", "it's (a) & b;c",
+      "say \"hi\"", "x\" y", "新建 文件夹",
+  };
+  for (const std::string& name : names) {
+    TempFolder root("mc-start-at-boot");
+    const fs::path folder = fs::path(root.path()) / name;
+    fs::create_directories(folder);
+    fs::create_directories(fs::path(root.path()) / "xdg");
+    const fs::path program = folder / "mc";
+    fs::copy_file("/proc/self/exe", program);
+    fs::permissions(program, fs::perms::owner_all);
+    const int status =
+        RunProgram(program.string(), {"--gtest_filter=SettingsPopupTest.StartAtBootForThisProgram"},
+                   {"MC_START_AT_BOOT_CHILD=1", "XDG_CONFIG_DIRS=" + root.path() + "/xdg", "HOME=" + root.path()});
+    EXPECT_EQ(status, 0) << name;
+
+    const fs::path entry = fs::path(root.path()) / "xdg" / "autostart" / "TEST.desktop";
+    if (name.find('"') != std::string::npos) {
+      EXPECT_FALSE(fs::exists(entry)) << name;
+      continue;
+    }
+    std::ifstream in(entry, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(text.empty()) << name;
+    EXPECT_EQ(ReadExecArguments(text), std::vector<std::string>{program.string()}) << name << "\n" << text;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The Run key as the XDG autostart folder, Windows command lines and the
 // Exec lines of desktop entries.
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopEntryReader.h"
 #include "platform/core/DesktopEntry.h"
 #include "TestEnvironment.h"
 #include "platform/utf.h"
@@ -37,31 +37,6 @@ std::vector<std::string> FolderNames(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// What a desktop reads back from an entry: GLib's key file parser for the
-// file's escapes, the field code %% and its shell-style argument parser.
-std::optional<std::vector<std::string>> ReadExec(const std::string& entry) {
-  GKeyFile* file = g_key_file_new();
-  std::optional<std::vector<std::string>> result;
-  if (g_key_file_load_from_data(file, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr)) {
-    if (gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr)) {
-      std::string expanded;
-      for (const char* p = exec; *p; ++p) {
-        if (*p == '%' && p[1] == '%') ++p;
-        expanded += *p;
-      }
-      g_free(exec);
-      gchar** argv = nullptr;
-      if (g_shell_parse_argv(expanded.c_str(), nullptr, &argv, nullptr)) {
-        result.emplace();
-        for (gchar** a = argv; *a; ++a) result->push_back(*a);
-        g_strfreev(argv);
-      }
-    }
-  }
-  g_key_file_free(file);
-  return result;
 }
 
 LSTATUS SetString(HKEY key, const char16_t* name, std::u16string_view text) {
@@ -133,7 +108,7 @@ TEST(DesktopEntryExec, QuotesAndEscapesAsTheSpecificationSays) {
     // A desktop reads back exactly the arguments that were written.
     const std::optional<std::string> entry = platform::core::AutostartEntry("TEST", c.argv);
     ASSERT_TRUE(entry) << label;
-    EXPECT_EQ(ReadExec(*entry), c.argv) << *entry;
+    EXPECT_EQ(ReadExecArguments(*entry), c.argv) << *entry;
   }
 }
 
@@ -173,7 +148,7 @@ TEST_F(RunKeyTest, WritesTheValueAsAnAutostartEntry) {
   ASSERT_EQ(SetString(key, u"TEST", data), ERROR_SUCCESS);
   const std::string first = ReadFile(Autostart() / "TEST.desktop");
   EXPECT_EQ(first, "[Desktop Entry]\nType=Application\nName=TEST\nExec=\"" + program + "\"\n");
-  EXPECT_EQ(ReadExec(first), std::vector<std::string>{program});
+  EXPECT_EQ(ReadExecArguments(first), std::vector<std::string>{program});
   struct stat st {};
   ASSERT_EQ(stat((Autostart() / "TEST.desktop").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
