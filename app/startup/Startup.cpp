@@ -77,10 +77,17 @@ int RunMicroClient(HINSTANCE instance, CMicroClientLogin* (*loginWindow)()) {
 
     const ClientConfig& config = GetClientConfig();
     mutex = ::OpenMutexW(MUTEX_ALL_ACCESS, TRUE, config.clientName);
-    if (mutex) {
+    bool alreadyRunning = mutex != nullptr;
+    if (!alreadyRunning) {
+      // Two starts at the same moment both find no mutex to open; the one
+      // whose creation finds it made already is the second instance.
+      ::SetLastError(ERROR_SUCCESS);
+      mutex = ::CreateMutexW(nullptr, FALSE, config.clientName);
+      alreadyRunning = mutex && ::GetLastError() == ERROR_ALREADY_EXISTS;
+    }
+    if (alreadyRunning) {
       ::MessageBoxW(nullptr, _T("微端已经运行了。"), _T("提示"), MB_OK | MB_ICONINFORMATION);
     } else {
-      mutex = ::CreateMutexW(nullptr, FALSE, config.clientName);
       login->Create(nullptr, _T("QumoClient"), kLoginWindowStyle, 0, 0, 0, 0, 0);
       login->CenterWindow();
       ::ShowWindow(login->GetHWND(), SW_SHOWNORMAL);

@@ -14,6 +14,38 @@
 #include <string>
 
 #include "platform/core/Kernel.h"
+#include "platform/core/NamedMutex.h"
+
+namespace platform::core {
+
+std::string DisplaySessionName(std::string_view display) {
+  const std::string raw(display);
+  std::string_view protocol;
+  if (const size_t slash = display.rfind('/'); slash != std::string_view::npos) {
+    protocol = display.substr(0, slash);
+    display.remove_prefix(slash + 1);
+  }
+  const size_t colon = display.rfind(':');
+  if (colon == std::string_view::npos) return raw;
+  const std::string_view host = display.substr(0, colon);
+  std::string_view digits = display.substr(colon + 1);
+  if (const size_t dot = digits.find('.'); dot != std::string_view::npos) {
+    const std::string_view screen = digits.substr(dot + 1);
+    if (screen.empty() || screen.find_first_not_of("0123456789") != std::string_view::npos) return raw;
+    digits = digits.substr(0, dot);
+  }
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return raw;
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+
+  const bool local = host.empty() || host == "unix" || protocol == "unix";
+  std::string name;
+  if (!local) {
+    for (char c : host) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return name + ":" + std::string(digits);
+}
+
+}  // namespace platform::core
 
 namespace {
 
@@ -44,7 +76,7 @@ socklen_t MutexAddress(std::u16string_view name, sockaddr_un* addr) {
   // A local name belongs to one desktop session, as on Windows: the user and
   // the display the process shows its windows on.
   const char* display = std::getenv("DISPLAY");
-  std::string session = std::to_string(getuid()) + "/" + (display ? display : "");
+  std::string session = std::to_string(getuid()) + "/" + platform::core::DisplaySessionName(display ? display : "");
   gchar* sessionDigest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, session.c_str(), -1);
   std::string path = "microclient/mutex/" + std::string(sessionDigest, 16) + "/" + digest;
   g_free(sessionDigest);

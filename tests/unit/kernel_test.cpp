@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "TestEnvironment.h"
+#include "platform/core/NamedMutex.h"
 #include "platform/utf.h"
 #include "platform/win32.h"
 
@@ -54,6 +56,63 @@ TEST(NamedMutex, OpenFindsOnlyWhileCreatedHandleIsOpen) {
 
   EXPECT_TRUE(CloseHandle(created));
   EXPECT_EQ(OpenMutexW(MUTEX_ALL_ACCESS, TRUE, name.c_str()), nullptr);
+}
+
+TEST(NamedMutex, DisplayNamesOneWayForEverySpellingOfADisplay) {
+  struct Case {
+    const char* display;
+    const char* session;
+  };
+  const Case cases[] = {
+      {":0", ":0"},
+      {":0.0", ":0"},
+      {":0.1", ":0"},
+      {":00", ":0"},
+      {"unix:0", ":0"},
+      {"unix:0.0", ":0"},
+      {"unix/:0", ":0"},
+      {"unix/somehost:0", ":0"},  // the unix protocol always means the local socket
+      {":12.3", ":12"},
+      {":10", ":10"},
+      {":1", ":1"},
+      {"localhost:0", "localhost:0"},  // over TCP: an ssh forwarding, not the local :0
+      {"localhost:10.0", "localhost:10"},
+      {"LocalHost:10", "localhost:10"},
+      {"tcp/example.org:2.0", "example.org:2"},
+      {"inet/Example.ORG:2", "example.org:2"},
+      {"", ""},
+      // Anything else is taken as it is.
+      {"headless-1234", "headless-1234"},
+      {":", ":"},
+      {":x", ":x"},
+      {":0.", ":0."},
+      {":0.a", ":0.a"},
+      {":0x", ":0x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::core::DisplaySessionName(c.display), c.session) << c.display;
+}
+
+TEST(NamedMutex, OneGuardForEverySpellingOfTheDisplay) {
+  const std::u16string name = UniqueName("display");
+  const std::string display = ":" + std::to_string(90000 + getpid() % 10000);
+  auto seenUnder = [&](const std::string& other) {
+    ScopedEnv env("DISPLAY", other);
+    HANDLE opened = OpenMutexW(MUTEX_ALL_ACCESS, TRUE, name.c_str());
+    if (opened) CloseHandle(opened);
+    return opened != nullptr;
+  };
+  HANDLE held = nullptr;
+  {
+    ScopedEnv env("DISPLAY", display);
+    held = CreateMutexW(nullptr, FALSE, name.c_str());
+  }
+  ASSERT_NE(held, nullptr);
+  for (const std::string& other : {display, display + ".0", "unix" + display, display + ".1"})
+    EXPECT_TRUE(seenUnder(other)) << other;
+  // Another display is another session.
+  EXPECT_FALSE(seenUnder(display + "1"));
+  EXPECT_FALSE(seenUnder("localhost" + display));
+  CloseHandle(held);
 }
 
 TEST(NamedMutex, NamesAreExactAndMayBeLong) {
