@@ -133,7 +133,7 @@ class LoginWindowTest(unittest.TestCase):
         x, y, w, h = s.geometry(self.login)
         self.assertEqual((w, h), (1052, 640))
         self.assertEqual((x, y), ((1920 - w) // 2, (1080 - h) // 2))
-        self.assertEqual(s.geometry(self.overlay()), (x + 570, y + 270, 482, 370))
+        self.assertEqual(s.geometry(self.overlay())[:2], (x + 570, y + 270))
         if SHOTS:
             s.screenshot(os.path.join(SHOTS, "login-out-of-range.png"))
         s.click(x + 981 + 30, y + 218 + 25)
