@@ -152,8 +152,8 @@ TEST_F(ClientConfigTest, SizesAndPlacesOutOfBoundsKeepWhatTheFieldHad) {
     ApplyConfigEntry(u"loginFrameSize", c.size);
     ApplyConfigEntry(u"closeRect", c.rect);
     const ClientConfig& config = GetClientConfig();
-    EXPECT_EQ(config.loginFrameSize, c.sizeKept ? ParseConfigSize(c.size) : SIZE{500, 400}) << Narrow(c.size);
-    EXPECT_EQ(config.closeRect, c.rectKept ? ParseConfigRect(c.rect) : RECT{1, 2, 3, 4}) << Narrow(c.rect);
+    EXPECT_EQ(config.loginFrameSize, (c.sizeKept ? ParseConfigSize(c.size) : SIZE{500, 400})) << Narrow(c.size);
+    EXPECT_EQ(config.closeRect, (c.rectKept ? ParseConfigRect(c.rect) : RECT{1, 2, 3, 4})) << Narrow(c.rect);
     EXPECT_EQ(IsConfigSizeInBounds(ParseConfigSize(c.size)), c.sizeKept) << Narrow(c.size);
     EXPECT_EQ(IsConfigRectInBounds(ParseConfigRect(c.rect)), c.rectKept) << Narrow(c.rect);
   }
