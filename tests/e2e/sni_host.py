@@ -185,7 +185,8 @@ class Panel:
     SIZE = 24
 
     def __init__(self, watcher):
-        gi.require_version("Gtk", "3.0")
+        for namespace, version in (("Gdk", "3.0"), ("GdkPixbuf", "2.0"), ("Gtk", "3.0")):
+            gi.require_version(namespace, version)
         from gi.repository import Gdk, GdkPixbuf, Gtk
         self.Gtk, self.Gdk, self.GdkPixbuf = Gtk, Gdk, GdkPixbuf
         self.watcher = watcher
@@ -227,14 +228,13 @@ class Panel:
             button.connect("button-press-event", self.pressed, key)
             self.box.pack_start(button, False, False, 0)
         self.box.show_all()
-        self.window.resize(1, 1)
-        GLib.idle_add(self.place)
-
-    def place(self):
+        # A strip as high as a panel, as wide as its items, in the corner.
+        count = len(self.box.get_children())
+        width, height = max(1, count) * (self.SIZE + 4) + 4, self.SIZE + 8
         screen = self.window.get_screen()
-        width, height = self.window.get_size()
+        self.window.set_size_request(width, height)
+        self.window.resize(width, height)
         self.window.move(screen.get_width() - width, screen.get_height() - height)
-        return False
 
     def pressed(self, widget, event, key):
         if event.type != self.Gdk.EventType.BUTTON_PRESS:
