@@ -53,7 +53,11 @@ class Session:
         self._start_display(size)
         if window_manager:
             self.start(["openbox", "--sm-disable"], quiet=True)
-            time.sleep(0.5)
+            # GTK looks for the window manager when a program starts and, not
+            # finding one, looks again only 15 seconds later: a launcher
+            # started before the manager is up would take it for a bare
+            # display and ignore its minimise and restore.
+            wait_for(self._window_manager_up, timeout=15, what="the window manager")
 
     # -- lifetime ---------------------------------------------------------
     def _start_display(self, size):
@@ -72,6 +76,11 @@ class Session:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
         wait_for(self._display_up, timeout=10, what="Xvfb")
+
+    def _window_manager_up(self):
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env(), capture_output=True,
+                             text=True).stdout
+        return "window id" in out
 
     def _display_up(self):
         return subprocess.run(["xdpyinfo"], env=self.env(), stdout=subprocess.DEVNULL,

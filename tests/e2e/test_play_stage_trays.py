@@ -35,7 +35,16 @@ class TrayScenario(unittest.TestCase):
 
     def enter(self):
         self.proc, self.play, self.log = enter_game(self.session)
+        self.settle()
         self.place = self.session.geometry(self.play)
+
+    @staticmethod
+    def settle():
+        # FIXME: a minimise asked for in the moments right after the play
+        # window was mapped (the hand-off, a restore) is sometimes never
+        # carried out by openbox under load; the play-stage scenarios let
+        # the window settle as well.
+        time.sleep(1)
 
     def click(self, name):
         self.session.click(*play_button(self.session, self.play, name))
@@ -43,7 +52,9 @@ class TrayScenario(unittest.TestCase):
     def hide_and_expect_minimised(self):
         s = self.session
         self.click("hidebtn")
-        harness.wait_for(lambda: iconic(s, self.play), what="the play window minimised")
+        harness.wait_for(lambda: iconic(s, self.play) or not s.windows(PLAY, pid=self.proc.pid),
+                         what="the play window minimised or hidden")
+        self.assertTrue(iconic(s, self.play), "minimised, not hidden")
         self.assertIsNone(self.proc.poll())
 
     def restore_from_the_window_manager(self):
@@ -52,6 +63,7 @@ class TrayScenario(unittest.TestCase):
         s.wait_window(PLAY, pid=self.proc.pid)
         self.assertFalse(iconic(s, self.play))
         self.assertEqual(s.geometry(self.play), self.place, "back at its place and size")
+        self.settle()
 
 
 @unittest.skipUnless(shutil.which("dbus-daemon"), "needs dbus-daemon")
@@ -146,10 +158,14 @@ class NoTrayTest(TrayScenario):
     @unittest.skipUnless(shutil.which("dbus-daemon"), "needs dbus-daemon")
     def test_a_tray_that_comes_later_gets_the_icon(self):
         s = self.session
+        # A session bus without a watcher: still no tray.
         s.start_bus()
+        self.enter()
+        self.hide_and_expect_minimised()
+        self.restore_from_the_window_manager()
+
         # A watcher whose panel is gone shows nothing either.
         host = tray_harness.start_sni_host(s, "--no-host")
-        self.enter()
         host.wait_registered()
         self.hide_and_expect_minimised()
         self.restore_from_the_window_manager()
