@@ -4,6 +4,7 @@ the host's clicks arrive as the callback message and WM_COMMAND. A watcher
 that comes later, goes or is replaced moves the icon between the trays."""
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 
@@ -25,7 +26,6 @@ class SniTrayTest(unittest.TestCase):
         self.session.start_bus()
 
     def start_demo(self):
-        import subprocess
         proc = subprocess.Popen([demo_executable(), TIP], env=self.session.env(), stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, text=True, start_new_session=True)
         self.session.procs.append(proc)
