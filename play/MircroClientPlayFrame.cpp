@@ -86,7 +86,9 @@ void CMircroClientPlayFrame::OnClick(TNotifyUI& msg) {
     if (m_pRestoreButton) m_pRestoreButton->SetVisible(true);
     ::ShowWindow(m_hWnd, SW_SHOWMAXIMIZED);
   } else if (name == _T("hidebtn")) {
-    ::ShowWindow(m_hWnd, SW_HIDE);
+    // Hidden, the window comes back only through the tray icon; with no
+    // notification area showing it, the window is minimised instead of lost.
+    ::ShowWindow(m_hWnd, m_trayIcon.Shown() ? SW_HIDE : SW_MINIMIZE);
   } else if (name == _T("minbtn")) {
     ::ShowWindow(m_hWnd, SW_MINIMIZE);
   } else if (name == _T("closebtn")) {

@@ -55,3 +55,11 @@ void TrayIcon::Remove() {
   }
   m_hOwner = nullptr;
 }
+
+bool TrayIcon::Shown() const {
+  if (!m_data.hWnd) return false;
+  // A modify that changes nothing: the shell answers whether it holds the icon.
+  NOTIFYICONDATAW unchanged = m_data;
+  unchanged.uFlags = 0;
+  return ::Shell_NotifyIconW(NIM_MODIFY, &unchanged) != FALSE;
+}

@@ -20,6 +20,9 @@ class TrayIcon {
   void OnCallback(LPARAM mouseMessage);
   // Removes the icon; safe to call any number of times.
   void Remove();
+  // A notification area shows the icon now, so a hidden owner can come back
+  // through it.
+  bool Shown() const;
 
   HWND GetOwner() const { return m_hOwner; }
   HICON GetIcon() const { return m_hIcon; }

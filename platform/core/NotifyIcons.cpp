@@ -127,8 +127,11 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data) {
     case NIM_MODIFY:
       if (icon == nullptr) return FALSE;
       platform::core::Apply(*data, icon);
-      platform::GetPresenter().OnTrayIcon(platform::TrayChange::kModified, icon->view);
-      return TRUE;
+      if (data->uFlags & (NIF_ICON | NIF_TIP))
+        platform::GetPresenter().OnTrayIcon(platform::TrayChange::kModified, icon->view);
+      // As Windows answers whether its taskbar holds the icon. The core keeps
+      // the change for a tray that comes later.
+      return platform::GetPresenter().TrayIconShown(data->hWnd, data->uID) ? TRUE : FALSE;
     case NIM_DELETE:
       if (icon == nullptr) return FALSE;
       platform::core::Remove(icons.begin() + (icon - icons.data()));

@@ -12,7 +12,7 @@
 #include "platform/environment.h"
 #include "platform/gtk/GtkMessageBox.h"
 #include "platform/gtk/GtkPopupMenu.h"
-#include "platform/gtk/GtkTrayIcon.h"
+#include "platform/gtk/GtkNotificationArea.h"
 #include "platform/gtk/GtkWindowMirror.h"
 
 namespace platform::gtk {
@@ -85,7 +85,7 @@ void DetachChildWidget(HWND child) {
 
 void WhenFirstWindowOpens(void (*callback)()) { g_firstWindowHook = callback; }
 
-GtkPresenter::GtkPresenter() {
+GtkPresenter::GtkPresenter() : tray_(std::make_unique<GtkNotificationArea>()) {
   g_signal_connect_swapped(gdk_screen_get_default(), "composited-changed", G_CALLBACK(+[](GtkPresenter* self) {
                              for (auto& [hwnd, mirror] : self->mirrors_) mirror->CompositingChanged();
                            }),
@@ -330,20 +330,17 @@ int GtkPresenter::MessageBox(HWND owner, const std::u16string& text, const std::
 
 // ---- tray and menus --------------------------------------------------------------
 
-void GtkPresenter::OnTrayIcon(TrayChange change, const TrayIconView& icon) {
-  const auto key = std::make_pair(icon.hwnd, icon.id);
-  auto it = trayIcons_.find(key);
-  if (change == TrayChange::kDeleted) {
-    if (it != trayIcons_.end()) trayIcons_.erase(it);
-  } else if (it != trayIcons_.end()) {
-    it->second->Update(icon);
-  } else {
-    trayIcons_[key] = std::make_unique<GtkTrayIcon>(icon);
-  }
-}
+void GtkPresenter::OnTrayIcon(TrayChange change, const TrayIconView& icon) { tray_->OnTrayIcon(change, icon); }
 
-bool GtkPresenter::TrackPopupMenu(const std::vector<MenuItemView>& items, POINT screen, HWND /*owner*/, UINT flags,
+bool GtkPresenter::TrayIconShown(HWND hwnd, UINT id) { return tray_->Shown(hwnd, id); }
+
+bool GtkPresenter::TrackPopupMenu(const std::vector<MenuItemView>& items, POINT screen, HWND owner, UINT flags,
                                   UINT* chosen) {
+  // A desktop's tray that shows the icon's menu itself asked for it.
+  if (tray_->TakeMenu(items, owner, flags)) {
+    *chosen = 0;
+    return true;
+  }
   // The menu takes the pointer and keys for itself while it is up.
   if (drag_) EndDrag();
   Ungrab();

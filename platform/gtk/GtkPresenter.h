@@ -13,7 +13,7 @@
 
 namespace platform::gtk {
 
-class GtkTrayIcon;
+class GtkNotificationArea;
 class GtkWindowMirror;
 
 // Initialises GTK with the program's arguments and installs the GTK presenter
@@ -58,6 +58,7 @@ class GtkPresenter final : public Presenter {
   void BeginResizeDrag(HWND hwnd, LRESULT hit, POINT screen) override;
   void OnCapture(HWND hwnd) override;
   void OnTrayIcon(TrayChange change, const TrayIconView& icon) override;
+  bool TrayIconShown(HWND hwnd, UINT id) override;
   bool TrackPopupMenu(const std::vector<MenuItemView>& items, POINT screen, HWND owner, UINT flags,
                       UINT* chosen) override;
 
@@ -104,7 +105,7 @@ class GtkPresenter final : public Presenter {
 
   std::map<HWND, std::unique_ptr<GtkWindowMirror>> mirrors_;
   std::map<HWND, Child> children_;
-  std::map<std::pair<HWND, UINT>, std::unique_ptr<GtkTrayIcon>> trayIcons_;
+  std::unique_ptr<GtkNotificationArea> tray_;
   std::unique_ptr<Drag> drag_;
   HWND capture_ = nullptr;
   bool grabbed_ = false;

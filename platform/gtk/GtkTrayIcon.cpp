@@ -61,6 +61,8 @@ void GtkTrayIcon::Update(const TrayIconView& view) {
   gtk_status_icon_set_title(icon_, tip.c_str());
 }
 
+bool GtkTrayIcon::Embedded() const { return gtk_status_icon_is_embedded(icon_); }
+
 gboolean GtkTrayIcon::ButtonEvent(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
   auto* self = static_cast<GtkTrayIcon*>(data);
   // The core makes double clicks from the single presses' times, as Windows'

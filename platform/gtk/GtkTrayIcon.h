@@ -17,6 +17,8 @@ class GtkTrayIcon {
   GtkTrayIcon& operator=(const GtkTrayIcon&) = delete;
 
   void Update(const TrayIconView& view);
+  // Docked in a system tray now.
+  bool Embedded() const;
 
  private:
   static gboolean ButtonEvent(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);

@@ -118,6 +118,9 @@ class HeadlessPresenter final : public Presenter {
   void PressTrayIcon(HWND hwnd, UINT id, UINT message);
   void ClickTrayIcon(HWND hwnd, UINT id, bool right = false);
   void DoubleClickTrayIcon(HWND hwnd, UINT id);
+  // A desktop's tray shows the icons (the default); false plays a desktop
+  // without one, where the icons wait for a tray to come.
+  void SetNotificationArea(bool present) { notificationArea_ = present; }
 
   // ---- popup menus -----------------------------------------------------------------------
   // Answers for TrackPopupMenu, used in order: the command id to choose, or 0
@@ -154,6 +157,7 @@ class HeadlessPresenter final : public Presenter {
   void BeginResizeDrag(HWND hwnd, LRESULT hit, POINT screen) override;
   void OnCursor(HCURSOR cursor) override { cursorShape_ = cursor; }
   void OnTrayIcon(TrayChange change, const TrayIconView& icon) override;
+  bool TrayIconShown(HWND, UINT) override { return notificationArea_; }
   bool TrackPopupMenu(const std::vector<MenuItemView>& items, POINT screen, HWND owner, UINT flags,
                       UINT* chosen) override;
 
@@ -175,6 +179,7 @@ class HeadlessPresenter final : public Presenter {
   HCURSOR cursorShape_ = nullptr;
   std::vector<TrayIconView> trayIcons_;
   std::vector<TrayEvent> trayEvents_;
+  bool notificationArea_ = true;
   std::vector<UINT> menuChoices_;
   std::vector<MenuRecord> menus_;
   bool menusAvailable_ = true;

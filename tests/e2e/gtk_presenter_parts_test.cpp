@@ -1,11 +1,14 @@
 // The display-free parts of the GTK presenter: window shapes from pixels and
-// regions, the key translation, menu labels and tray pictures.
+// regions, the key translation, menu labels, tray pictures and the menu a
+// StatusNotifierItem host reads.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include "platform/gtk/DbusMenu.h"
 #include "platform/gtk/GtkPopupMenu.h"
 #include "platform/gtk/GtkTrayIcon.h"
 #include "platform/gtk/KeyMap.h"
+#include "platform/gtk/StatusNotifierItem.h"
 #include "platform/gtk/WindowShape.h"
 
 namespace platform::gtk {
@@ -138,6 +141,84 @@ TEST(TrayPicture, PremultipliedPixelsBecomeStraightAlpha) {
   g_object_unref(pixbuf);
   EXPECT_EQ(PixbufFromIcon(IconImage{}), nullptr);
   EXPECT_EQ(PixbufFromIcon(IconImage{4, 4, {1, 2}}), nullptr);
+}
+
+TEST(TrayPicture, StatusNotifierPixmapIsStraightArgbInNetworkOrder) {
+  EXPECT_EQ(ArgbBigEndian(IconImage{2, 1, {0x80402010, 0xFF0000FF}}),
+            (std::vector<unsigned char>{0x80, 0x80, 0x40, 0x20, 0xFF, 0x00, 0x00, 0xFF}));
+  EXPECT_TRUE(ArgbBigEndian(IconImage{}).empty());
+}
+
+// The text form of a GVariant, for comparing whole layouts.
+std::string Text(GVariant* value) {
+  if (!value) return "null";
+  g_variant_ref_sink(value);
+  gchar* text = g_variant_print(value, FALSE);
+  std::string out = text;
+  g_free(text);
+  g_variant_unref(value);
+  return out;
+}
+
+MenuItemView Item(UINT id, std::u16string text) {
+  MenuItemView item;
+  item.id = id;
+  item.text = std::move(text);
+  return item;
+}
+
+std::vector<MenuItemView> NestedMenu() {
+  MenuItemView separator;
+  separator.separator = true;
+  MenuItemView popup = Item(0, u"More");
+  popup.popup = true;
+  MenuItemView grayed = Item(7, u"Off");
+  grayed.grayed = true;
+  MenuItemView checked = Item(8, u"On_it\tCtrl+O");
+  checked.checked = true;
+  popup.items = {grayed, checked};
+  return {Item(40006, u"显示游戏界面(&S)"), separator, popup, Item(40007, u"退出游戏")};
+}
+
+TEST(DbusMenuLayout, ItemsAreNumberedDepthFirstUnderTheRoot) {
+  const std::vector<DbusMenuNode> menu = FlattenMenu(NestedMenu());
+  ASSERT_EQ(menu.size(), 7u);
+  EXPECT_EQ(menu[0].children, (std::vector<std::int32_t>{1, 2, 3, 6}));
+  EXPECT_EQ(menu[3].children, (std::vector<std::int32_t>{4, 5}));
+  EXPECT_EQ(menu[1].command, 40006u);
+  EXPECT_EQ(menu[6].command, 40007u);
+  EXPECT_EQ(menu[3].command, 0u) << "a popup chooses nothing";
+  EXPECT_EQ(FlattenMenu({}).size(), 1u) << "a root without items";
+}
+
+TEST(DbusMenuLayout, PropertiesLeaveDefaultsOut) {
+  const std::vector<DbusMenuNode> menu = FlattenMenu(NestedMenu());
+  struct Case {
+    int id;
+    const char* properties;
+  } cases[] = {
+      {0, "{'children-display': <'submenu'>}"},
+      {1, "{'label': <'显示游戏界面(_S)'>}"},
+      {2, "{'type': <'separator'>}"},
+      {3, "{'label': <'More'>, 'children-display': <'submenu'>}"},
+      {4, "{'label': <'Off'>, 'enabled': <false>}"},
+      {5, "{'label': <'On__it'>, 'toggle-type': <'checkmark'>, 'toggle-state': <1>}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(MenuNodeProperties(menu[c.id], {})), c.properties) << c.id;
+  EXPECT_EQ(Text(MenuNodeProperties(menu[5], {"label", "visible"})), "{'label': <'On__it'>}");
+}
+
+TEST(DbusMenuLayout, LayoutFollowsTheAskedParentAndDepth) {
+  const std::vector<DbusMenuNode> menu = FlattenMenu(NestedMenu());
+  EXPECT_EQ(Text(MenuLayout(menu, 3, -1, {"label"})),
+            "(3, {'label': <'More'>}, [<(4, {'label': <'Off'>}, @av [])>, <(5, {'label': <'On__it'>}, @av [])>])");
+  EXPECT_EQ(Text(MenuLayout(menu, 3, 0, {"label"})), "(3, {'label': <'More'>}, [])");
+  // One level from the root: the popup without its items.
+  const std::string one = Text(MenuLayout(menu, 0, 1, {"label"}));
+  EXPECT_NE(one.find("<(3, {'label': <'More'>}, @av [])>"), std::string::npos) << one;
+  EXPECT_EQ(one.find("Off"), std::string::npos) << one;
+  EXPECT_EQ(Text(MenuLayout(menu, 7, -1, {})), "null");
+  EXPECT_EQ(Text(MenuLayout(menu, -1, -1, {})), "null");
 }
 
 }  // namespace

@@ -49,10 +49,15 @@ class Session:
         _live_sessions.append(self)
         self.home = tempfile.mkdtemp(prefix="mc-e2e-home-")
         self.display = None
+        self.bus = None  # the address of the session's own D-Bus session bus, once started
         self._start_display(size)
         if window_manager:
             self.start(["openbox", "--sm-disable"], quiet=True)
-            time.sleep(0.5)
+            # GTK looks for the window manager when a program starts and, not
+            # finding one, looks again only 15 seconds later: a launcher
+            # started before the manager is up would take it for a bare
+            # display and ignore its minimise and restore.
+            wait_for(self._window_manager_up, timeout=15, what="the window manager")
 
     # -- lifetime ---------------------------------------------------------
     def _start_display(self, size):
@@ -71,6 +76,11 @@ class Session:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
         wait_for(self._display_up, timeout=10, what="Xvfb")
+
+    def _window_manager_up(self):
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env(), capture_output=True,
+                             text=True).stdout
+        return "window id" in out
 
     def _display_up(self):
         return subprocess.run(["xdpyinfo"], env=self.env(), stdout=subprocess.DEVNULL,
@@ -115,6 +125,11 @@ class Session:
         env["NO_AT_BRIDGE"] = "1"
         env["GDK_BACKEND"] = "x11"
         env.pop("WAYLAND_DISPLAY", None)
+        # The desktop's own session bus (and any tray on it) stays out of the
+        # tests; a scenario that needs a bus starts one.
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        if self.bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus
         if extra:
             env.update(extra)
         return env
@@ -124,6 +139,18 @@ class Session:
         proc = subprocess.Popen(argv, env=self.env(extra_env), stdout=out, stderr=out, start_new_session=True)
         self.procs.append(proc)
         return proc
+
+    def start_bus(self):
+        """Starts a D-Bus session bus of the session's own; programs started
+        afterwards find it through DBUS_SESSION_BUS_ADDRESS."""
+        proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], env=self.env(),
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+        self.procs.append(proc)
+        self.bus = proc.stdout.readline().strip()
+        proc.stdout.close()
+        if not self.bus:
+            raise RuntimeError("dbus-daemon did not start")
+        return self.bus
 
     def desktop(self):
         return os.path.join(self.home, "Desktop")
@@ -306,10 +333,14 @@ class OutputLines:
     def expect(self, prefix, timeout=10, drop_earlier=False):
         """Waits for a line starting with prefix and answers it; with
         drop_earlier the lines before it are dropped too."""
+        return self.expect_any((prefix,), timeout, drop_earlier)
+
+    def expect_any(self, prefixes, timeout=10, drop_earlier=False):
+        """Waits for a line starting with one of prefixes and answers it."""
         deadline = time.monotonic() + timeout
         while True:
             for i, line in enumerate(self.seen):
-                if line.startswith(prefix):
+                if line.startswith(tuple(prefixes)):
                     if drop_earlier:
                         del self.seen[:i + 1]
                     else:
@@ -317,7 +348,7 @@ class OutputLines:
                     return line
             remaining = deadline - time.monotonic()
             if remaining <= 0:
-                raise AssertionError("no line %r; seen %r" % (prefix, self.seen[-20:]))
+                raise AssertionError("no line %r; seen %r" % (prefixes, self.seen[-20:]))
             try:
                 self.seen.append(self._queue.get(timeout=remaining))
             except self._empty:

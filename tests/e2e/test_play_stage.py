@@ -46,6 +46,23 @@ def answer_exit(session, proc, keys):
     session.answer(box, keys)
 
 
+def enter_game(session):
+    """Starts the launcher against the demo game and enters the game with the
+    login page's quick entry; answers the launcher's process, its play window
+    and the demo server's request log."""
+    log = os.path.join(session.home, "requests.log")
+    harness.start_demo_server(session, log)
+    proc = session.start([harness.executable()])
+    overlay = session.wait_window("^QumoWindow$", pid=proc.pid)
+    harness.wait_request(log, "/client/onload-marker", timeout=60)
+    time.sleep(1)
+    x, y, _, _ = session.geometry(overlay)
+    session.click(x + QUICK_ENTER[0], y + QUICK_ENTER[1])
+    play = session.wait_window("^Morvane - ", pid=proc.pid, timeout=30)
+    harness.wait_request(log, "/game/onload-marker")
+    return proc, play, log
+
+
 @unittest.skipUnless(shutil.which("trayer"), "needs trayer, a stand-alone system tray")
 class PlayStageTest(unittest.TestCase):
     def setUp(self):
@@ -57,16 +74,7 @@ class PlayStageTest(unittest.TestCase):
         # The per-machine configuration folder the autostart entry goes to.
         os.makedirs(os.path.join(s.home, "etc-xdg"))
         self.tray = tray_harness.start_tray(s)
-        self.log = os.path.join(s.home, "requests.log")
-        harness.start_demo_server(s, self.log)
-        self.proc = s.start([harness.executable()])
-        overlay = s.wait_window("^QumoWindow$", pid=self.proc.pid)
-        harness.wait_request(self.log, "/client/onload-marker", timeout=60)
-        time.sleep(1)
-        x, y, _, _ = s.geometry(overlay)
-        s.click(x + QUICK_ENTER[0], y + QUICK_ENTER[1])
-        self.play = s.wait_window("^Morvane - ", pid=self.proc.pid, timeout=30)
-        harness.wait_request(self.log, "/game/onload-marker")
+        self.proc, self.play, self.log = enter_game(s)
         self.icon = self.tray.wait_icon("microclient")
         time.sleep(1)
 

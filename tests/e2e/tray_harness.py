@@ -1,7 +1,8 @@
 """Helpers for scenarios with the notification area: a stand-alone system
 tray (trayer, which hosts icons through the XEMBED system tray protocol as
 desktop panels do) on a harness Session, the icons docked in it and the popup
-menus a program shows.
+menus a program shows; and a StatusNotifierItem watcher and host on the
+session's own bus (sni_host.py), as KDE Plasma and GNOME Shell run them.
 
     tray = tray_harness.start_tray(session)
     icon = tray.wait_icon("microclient")
@@ -9,8 +10,11 @@ menus a program shows.
     menu = tray_harness.wait_menu(session, "microclient")
     session.click(*menu.item_centre(1, count=2))
 """
+import json
+import os
 import re
 import subprocess
+import sys
 
 import harness
 
@@ -149,3 +153,54 @@ def wait_menu(session, wm_class, timeout=10):
 
 def wait_no_menu(session, wm_class, timeout=10):
     harness.wait_for(lambda: not popup_menus(session, wm_class), timeout=timeout, what="no popup menu")
+
+
+class SniHost:
+    """sni_host.py on the session's bus: the items that register with it and
+    the host's questions and clicks to the item registered last."""
+
+    def __init__(self, session, proc):
+        self.session = session
+        self.proc = proc
+        self.out = harness.OutputLines(proc.stdout)
+        self.name = self.out.expect("watcher ").split()[1]
+
+    def send(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+
+    def ask(self, command, timeout=10):
+        """Sends a command and answers its reply: parsed JSON for "props" and
+        "menu"; an "error" line fails."""
+        self.send(command)
+        what = command.split()[0]
+        line = self.out.expect_any((what + " ", "done " + what, "error " + what), timeout=timeout)
+        if line.startswith("error"):
+            raise AssertionError(line)
+        if line.startswith("done"):
+            return None
+        return json.loads(line[len(what) + 1:])
+
+    def wait_registered(self, timeout=15):
+        return self.out.expect("registered ", timeout=timeout).split()[1]
+
+    def wait_unregistered(self, service, timeout=15):
+        self.out.expect("unregistered " + service, timeout=timeout)
+
+    def stop(self):
+        """Ends the watcher, as a panel that quits or crashes."""
+        self.proc.stdin.close()
+        self.proc.wait(timeout=10)
+
+
+def start_sni_host(session, *flags):
+    """Starts a StatusNotifierWatcher with a host on the session's bus (the
+    bus is started first if the session has none) and waits until it owns
+    the watcher's name. flags: "--no-host", "--panel"."""
+    if not session.bus:
+        session.start_bus()
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_host.py")
+    proc = subprocess.Popen([sys.executable, script] + list(flags), env=session.env(), stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+    session.procs.append(proc)
+    return SniHost(session, proc)

@@ -248,4 +248,34 @@ TEST(StartAtBootTest, TheEntryNamesExactlyThisProgramOrNothingIsWritten) {
   }
 }
 
+TEST_F(SettingsPopupTest, HidingNeedsATrayThatShowsTheIcon) {
+  HWND hwnd = OpenPlayWindow();
+  const RECT r = play_->GetPaintManager().FindControl(_T("hidebtn"))->GetPos();
+  auto hide = [&] {
+    screen().ClickClient(hwnd, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    screen().AdvanceTime(1000);
+    Pump();
+  };
+  EXPECT_TRUE(play_->GetTrayIcon().Shown());
+  hide();
+  EXPECT_FALSE(::IsWindowVisible(hwnd)) << "hidden: the tray icon brings it back";
+  ::SendMessageW(hwnd, WM_USER + 1, 0, WM_LBUTTONDOWN);
+  ASSERT_TRUE(::IsWindowVisible(hwnd));
+
+  // With no tray on the desktop a hidden window could never come back.
+  screen().SetNotificationArea(false);
+  EXPECT_FALSE(play_->GetTrayIcon().Shown());
+  hide();
+  EXPECT_TRUE(::IsWindowVisible(hwnd));
+  EXPECT_TRUE(::IsIconic(hwnd)) << "minimised instead";
+  EXPECT_EQ(screen().ShownTrayIcons().size(), 1u) << "the icon waits for a tray";
+
+  // A tray that comes later shows it, and hiding goes there again.
+  ::ShowWindow(hwnd, SW_RESTORE);
+  screen().SetNotificationArea(true);
+  hide();
+  EXPECT_FALSE(::IsWindowVisible(hwnd));
+  ::DestroyWindow(hwnd);
+}
+
 }  // namespace

@@ -133,6 +133,25 @@ TEST_F(TrayTest, IconIsShownUntilDeletedOnce) {
   EXPECT_EQ(events[2].change, platform::TrayChange::kDeleted);
 }
 
+TEST_F(TrayTest, ModifyAnswersWhetherATrayShowsTheIcon) {
+  NOTIFYICONDATAW data = Data(u"tip");
+  screen_.SetNotificationArea(false);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data)) << "added, waiting for a tray";
+  NOTIFYICONDATAW unchanged = data;
+  unchanged.uFlags = 0;
+  EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &unchanged));
+  // A change made meanwhile is kept for the tray that comes.
+  NOTIFYICONDATAW tip = Data(u"later");
+  tip.uFlags = NIF_TIP;
+  EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &tip));
+  EXPECT_EQ(platform::TrayIcons().at(0).tip, u"later");
+  screen_.SetNotificationArea(true);
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &unchanged));
+  // Asking changes nothing: the presenter hears only of real changes.
+  ASSERT_EQ(screen_.TrayEvents().size(), 2u);
+  EXPECT_EQ(screen_.TrayEvents()[1].icon.tip, u"later");
+}
+
 TEST_F(TrayTest, RecordsThatCannotBeAddedAreRefused) {
   NOTIFYICONDATAW data = Data();
   data.hWnd = reinterpret_cast<HWND>(0x7777);

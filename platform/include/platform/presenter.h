@@ -125,6 +125,10 @@ class Presenter {
 
   // A notification-area icon was added, changed or removed.
   virtual void OnTrayIcon(TrayChange, const TrayIconView&) {}
+  // A notification area on the display shows the icon now. An added icon
+  // waits for a desktop's tray that is not there (yet, or any more): a
+  // presenter without one answers false.
+  virtual bool TrayIconShown(HWND, UINT /*id*/) { return false; }
   // Pops up a menu at a screen point (its top-left corner there, or as the
   // TPM_* alignment flags say) for owner and blocks until it closes. Answers
   // false when no menu can be shown; *chosen is the chosen command id, 0

@@ -42,7 +42,11 @@ static_assert(sizeof(void*) != 8 || sizeof(NOTIFYICONDATAW) == 976, "the layout 
 static_assert(sizeof(void*) != 4 || sizeof(NOTIFYICONDATAW) == 956, "the layout of 32-bit Windows");
 
 // NIM_ADD needs a live window and a (window, uID) pair not yet added;
-// NIM_MODIFY and NIM_DELETE need an added one. Only the members named in
+// NIM_MODIFY and NIM_DELETE need an added one. An added icon stays until it is
+// deleted, also while no notification area is on the desktop, and the tray
+// that comes later shows it. NIM_MODIFY answers whether a notification area
+// shows the icon now (so a modify with uFlags 0 asks just that), as Windows
+// answers whether its taskbar holds it. Only the members named in
 // uFlags are taken: the callback message, the icon (its picture is copied,
 // so the caller may destroy the handle afterwards) and the tip (at most 127
 // code units, up to its NUL). An icon goes away with its window. With
