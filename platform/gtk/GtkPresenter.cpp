@@ -217,13 +217,28 @@ void GtkPresenter::AttachChild(HWND child, GtkWidget* widget) {
   // A click into the view gives it the focus in GTK; the core learns it as
   // the child window taking the focus.
   g_signal_connect(widget, "focus-in-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) -> gboolean {
+                     if (HWND hwnd = static_cast<GtkPresenter*>(self)->ChildOfWidget(w); hwnd && GetFocus() != hwnd)
+                       SetFocus(hwnd);
+                     return FALSE;
+                   }),
+                   this);
+  // The view takes its own presses, so its window never hears of them: a
+  // press in the page activates the window as a press anywhere else in it.
+  g_signal_connect(widget, "button-press-event",
+                   G_CALLBACK(+[](GtkWidget* w, GdkEventButton*, gpointer self) -> gboolean {
                      auto* presenter = static_cast<GtkPresenter*>(self);
-                     for (auto& [hwnd, entry] : presenter->children_)
-                       if (entry.widget == w && GetFocus() != hwnd) SetFocus(hwnd);
+                     if (GtkWindowMirror* host = presenter->TopLevelMirrorOf(presenter->ChildOfWidget(w)))
+                       presenter->PointerPressed(host);
                      return FALSE;
                    }),
                    this);
   PlaceChild(child);
+}
+
+HWND GtkPresenter::ChildOfWidget(GtkWidget* widget) const {
+  for (const auto& [hwnd, entry] : children_)
+    if (entry.widget == widget) return hwnd;
+  return nullptr;
 }
 
 void GtkPresenter::DetachChild(HWND child) {
@@ -286,7 +301,15 @@ void GtkPresenter::FocusChanged(GtkWindowMirror* mirror, bool in) {
     g_source_remove(deactivationCheck_);
     deactivationCheck_ = 0;
   }
+  // The display sends the window's keys to the widget that has the focus
+  // inside it. When that is a page's view (clicked before the window itself
+  // got the focus, or the page the user left), the keys are the page's, and
+  // the core must not count them as the window's own.
+  const HWND page = ChildOfWidget(gtk_window_get_focus(mirror->window()));
   DisplayActivated(mirror->hwnd());
+  if (page && IsWindowVisible(page) && TopLevelMirrorOf(page) == mirror && GetForegroundWindow() == mirror->hwnd() &&
+      GetFocus() != page)
+    SetFocus(page);
 }
 
 gboolean GtkPresenter::CheckDeactivation(gpointer data) {

@@ -71,6 +71,8 @@ class GtkPresenter final : public Presenter {
   bool HasWindowManager() const;
   // The child window shows a GTK widget rather than its surface.
   bool HasChildWidget(HWND hwnd) const;
+  // The child window that shows widget, or null.
+  HWND ChildOfWidget(GtkWidget* widget) const;
   bool Composited() const;
   // Pointer events of a drag in progress: a motion that the drag takes
   // (true), and a release that ends it.
