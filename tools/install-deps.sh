@@ -6,6 +6,8 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
       libgtk-3-dev libwebkit2gtk-4.1-dev libstb-dev zlib1g-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth xdotool x11-utils imagemagick openbox wmctrl trayer
+      # a compositing manager, for the scenario of a compositing desktop
+      picom
       python3 fonts-noto-cjk
       # the Windows build and its tests under Wine
       g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine64
