@@ -42,15 +42,17 @@ GeometryRequests::Report GeometryRequests::Classify(const RECT& got) {
   };
   if (any(Same)) {
     if (!answered_) return Report::kOnTheWay;
-    if (reasked_ < kReasks) {
-      ++reasked_;
-      return Report::kStale;
-    }
-    return Report::kDisplays;
+    return MayAskAgain() ? Report::kStale : Report::kDisplays;
   }
   // A move and a resize the display carried out one after the other.
   if (!answered_ && any(SamePlace) && any(SameSize)) return Report::kOnTheWay;
   return Report::kDisplays;
+}
+
+bool GeometryRequests::MayAskAgain() {
+  if (reasked_ >= kReasks) return false;
+  ++reasked_;
+  return true;
 }
 
 void GeometryRequests::Forget() {

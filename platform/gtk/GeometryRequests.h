@@ -31,6 +31,9 @@ class GeometryRequests {
   Report Classify(const RECT& got);
   // The display's word was taken: what was asked before no longer counts.
   void Forget();
+  // Whether the latest request may be asked again after the display left it
+  // (a few times, so that two parties that disagree do not loop).
+  bool MayAskAgain();
 
   bool HasLatest() const { return !asked_.empty(); }
   const RECT& Latest() const { return asked_.back(); }

@@ -214,25 +214,25 @@ void GtkPresenter::AttachChild(HWND child, GtkWidget* widget) {
   DetachChild(child);
   g_object_ref_sink(widget);
   children_[child] = Child{widget, nullptr};
+  g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnChildFocusIn), this);
+  g_signal_connect(widget, "button-press-event", G_CALLBACK(OnChildButtonPress), this);
+  PlaceChild(child);
+}
+
+gboolean GtkPresenter::OnChildFocusIn(GtkWidget* widget, GdkEvent*, gpointer self) {
   // A click into the view gives it the focus in GTK; the core learns it as
   // the child window taking the focus.
-  g_signal_connect(widget, "focus-in-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) -> gboolean {
-                     if (HWND hwnd = static_cast<GtkPresenter*>(self)->ChildOfWidget(w); hwnd && GetFocus() != hwnd)
-                       SetFocus(hwnd);
-                     return FALSE;
-                   }),
-                   this);
+  if (HWND hwnd = static_cast<GtkPresenter*>(self)->ChildOfWidget(widget); hwnd && GetFocus() != hwnd) SetFocus(hwnd);
+  return FALSE;
+}
+
+gboolean GtkPresenter::OnChildButtonPress(GtkWidget* widget, GdkEventButton*, gpointer self) {
   // The view takes its own presses, so its window never hears of them: a
   // press in the page activates the window as a press anywhere else in it.
-  g_signal_connect(widget, "button-press-event",
-                   G_CALLBACK(+[](GtkWidget* w, GdkEventButton*, gpointer self) -> gboolean {
-                     auto* presenter = static_cast<GtkPresenter*>(self);
-                     if (GtkWindowMirror* host = presenter->TopLevelMirrorOf(presenter->ChildOfWidget(w)))
-                       presenter->PointerPressed(host);
-                     return FALSE;
-                   }),
-                   this);
-  PlaceChild(child);
+  auto* presenter = static_cast<GtkPresenter*>(self);
+  if (GtkWindowMirror* host = presenter->TopLevelMirrorOf(presenter->ChildOfWidget(widget)))
+    presenter->PointerPressed(host);
+  return FALSE;
 }
 
 HWND GtkPresenter::ChildOfWidget(GtkWidget* widget) const {

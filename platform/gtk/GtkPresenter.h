@@ -103,6 +103,8 @@ class GtkPresenter final : public Presenter {
   void Grab(GtkWindowMirror* mirror, bool ownerEvents, const char* cursor);
   void Ungrab();
   static gboolean CheckDeactivation(gpointer self);
+  static gboolean OnChildFocusIn(GtkWidget* widget, GdkEvent*, gpointer self);
+  static gboolean OnChildButtonPress(GtkWidget* widget, GdkEventButton*, gpointer self);
 
   std::map<HWND, std::unique_ptr<GtkWindowMirror>> mirrors_;
   std::map<HWND, Child> children_;

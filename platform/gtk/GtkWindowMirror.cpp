@@ -479,12 +479,17 @@ gboolean GtkWindowMirror::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoi
   if (!mirror->onScreen() || mirror->presenter_.Dragging(mirror->hwnd_)) return FALSE;
   WindowView view;
   if (!GetWindowView(mirror->hwnd_, &view)) return FALSE;
-  if (report == GeometryRequests::Report::kStale) {
-    // A busy window manager carried out an older request after the latest.
+  // Without a window manager nobody but the program moves a window: the
+  // display left the latest request for an older one of GTK's own (a late
+  // resize of GTK's, from before the window was placed).
+  const bool stale = report == GeometryRequests::Report::kStale ||
+                     (!mirror->presenter_.HasWindowManager() && mirror->requests_.MayAskAgain());
+  if (stale) {
+    // A busy window manager carried out an older request after the latest,
+    // or GTK sent one of its own late: the program's latest word stands.
     mirror->ApplyGeometry(view, true);
     return FALSE;
   }
-  // Without a window manager nobody but the program moves a window.
   if (!mirror->presenter_.HasWindowManager() || SameRect(view.rect, got)) return FALSE;
   // The window manager placed the window where it likes (as Wayland
   // compositors do) or the user moved or sized it through the window

@@ -97,7 +97,7 @@ class HiDpiTest(unittest.TestCase):
                 shutil.copy(shot, os.path.join(SHOTS, "hidpi-%s-play.png" % name))
             return login, shot, (w, h)
 
-    def test_pages_at_twice_the_pixels_and_clicks_on_them(self):
+    def test_pages_fill_their_areas_at_twice_the_pixels_and_take_clicks(self):
         login1, play1, size1 = self.run_launcher("scale1")
         login2, play2, size2 = self.run_launcher("scale2", scale=2)
         self.assertEqual(size1, (482, 370))
@@ -117,18 +117,16 @@ class HiDpiTest(unittest.TestCase):
         magick(login1, "-filter", "triangle", "-resize", "200%", stretched)
         self.assertGreater(detail(login2, self.work), 1.8 * detail(stretched, self.work))
 
-    def test_larger_text_still_fills_the_page(self):
-        login1, _, _ = self.run_launcher("scale1")
-        login15, _, size = self.run_launcher("dpi15", extra_env={"GDK_DPI_SCALE": "1.5"})
-        self.assertEqual(size, (482, 370))
-        # The lower right of the page (the notice box and its 快速进入) is
-        # there, as at the normal text scale.
-        corner = []
+        # A larger text scale leaves the page filling the overlay: its lower
+        # right (the notice box and its 快速进入, clicked above) is there.
+        login15, _, size15 = self.run_launcher("dpi15", extra_env={"GDK_DPI_SCALE": "1.5"})
+        self.assertEqual(size15, (482, 370))
+        corners = []
         for image in (login1, login15):
-            part = os.path.join(self.work, "corner-" + os.path.basename(image))
-            magick(image, "-crop", "241x185+241+185", "+repage", part)
-            corner.append(part)
-        self.assertLess(difference(corner[0], corner[1]), 0.15)
+            corner = os.path.join(self.work, "corner-" + os.path.basename(image))
+            magick(image, "-crop", "241x185+241+185", "+repage", corner)
+            corners.append(corner)
+        self.assertLess(difference(*corners), 0.15)
 
 
 if __name__ == "__main__":
