@@ -479,14 +479,14 @@ gboolean GtkWindowMirror::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoi
   if (!mirror->onScreen() || mirror->presenter_.Dragging(mirror->hwnd_)) return FALSE;
   WindowView view;
   if (!GetWindowView(mirror->hwnd_, &view)) return FALSE;
-  // Without a window manager nobody but the program moves a window: the
-  // display left the latest request for an older one of GTK's own (a late
-  // resize of GTK's, from before the window was placed).
+  // An older request carried out after the latest one (by a busy window
+  // manager, or by GTK, which holds a resize back until the display answered
+  // the one before): the program's latest word stands. Without a window
+  // manager nothing but the program moves a window, so every report that
+  // leaves the latest request is such a one.
   const bool stale = report == GeometryRequests::Report::kStale ||
                      (!mirror->presenter_.HasWindowManager() && mirror->requests_.MayAskAgain());
   if (stale) {
-    // A busy window manager carried out an older request after the latest,
-    // or GTK sent one of its own late: the program's latest word stands.
     mirror->ApplyGeometry(view, true);
     return FALSE;
   }
