@@ -8,6 +8,8 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
       xvfb xauth xdotool x11-utils imagemagick openbox wmctrl trayer
       # a private session bus and a StatusNotifierItem tray of the tests' own
       dbus-daemon python3-gi gir1.2-gtk-3.0
+      # a compositing manager, for the scenario of a compositing desktop
+      picom
       python3 fonts-noto-cjk
       # the Windows build and its tests under Wine
       g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine64

@@ -147,7 +147,16 @@ bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
   MSG copy = *msg;
   if (target->TranslateAccelerator(&copy)) return true;
   LRESULT lRes = 0;
-  return target->PreMessageHandler(msg->message, msg->wParam, msg->lParam, lRes);
+  if (target->PreMessageHandler(msg->message, msg->wParam, msg->lParam, lRes)) return true;
+  // Tab walks the window's own controls. A key addressed to a child window
+  // (the page inside a browser control) is that window's: there Tab moves
+  // between the page's fields, and taking it would also carry the keyboard
+  // focus away from the page, so that Return then pressed a button of ours.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && msg->hwnd == target->m_hWndPaint) {
+    target->SetNextTabControl((::GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000) == 0);
+    return true;
+  }
+  return false;
 }
 
 // ---- per window -------------------------------------------------------------------------
@@ -428,10 +437,6 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
       lRes = r;
       return true;
     }
-  }
-  if (uMsg == WM_KEYDOWN && wParam == VK_TAB) {
-    SetNextTabControl((::GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000) == 0);
-    return true;
   }
   return false;
 }

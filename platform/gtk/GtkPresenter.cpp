@@ -214,16 +214,31 @@ void GtkPresenter::AttachChild(HWND child, GtkWidget* widget) {
   DetachChild(child);
   g_object_ref_sink(widget);
   children_[child] = Child{widget, nullptr};
+  g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnChildFocusIn), this);
+  g_signal_connect(widget, "button-press-event", G_CALLBACK(OnChildButtonPress), this);
+  PlaceChild(child);
+}
+
+gboolean GtkPresenter::OnChildFocusIn(GtkWidget* widget, GdkEvent*, gpointer self) {
   // A click into the view gives it the focus in GTK; the core learns it as
   // the child window taking the focus.
-  g_signal_connect(widget, "focus-in-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) -> gboolean {
-                     auto* presenter = static_cast<GtkPresenter*>(self);
-                     for (auto& [hwnd, entry] : presenter->children_)
-                       if (entry.widget == w && GetFocus() != hwnd) SetFocus(hwnd);
-                     return FALSE;
-                   }),
-                   this);
-  PlaceChild(child);
+  if (HWND hwnd = static_cast<GtkPresenter*>(self)->ChildOfWidget(widget); hwnd && GetFocus() != hwnd) SetFocus(hwnd);
+  return FALSE;
+}
+
+gboolean GtkPresenter::OnChildButtonPress(GtkWidget* widget, GdkEventButton*, gpointer self) {
+  // The view takes its own presses, so its window never hears of them: a
+  // press in the page activates the window as a press anywhere else in it.
+  auto* presenter = static_cast<GtkPresenter*>(self);
+  if (GtkWindowMirror* host = presenter->TopLevelMirrorOf(presenter->ChildOfWidget(widget)))
+    presenter->PointerPressed(host);
+  return FALSE;
+}
+
+HWND GtkPresenter::ChildOfWidget(GtkWidget* widget) const {
+  for (const auto& [hwnd, entry] : children_)
+    if (entry.widget == widget) return hwnd;
+  return nullptr;
 }
 
 void GtkPresenter::DetachChild(HWND child) {
@@ -286,7 +301,15 @@ void GtkPresenter::FocusChanged(GtkWindowMirror* mirror, bool in) {
     g_source_remove(deactivationCheck_);
     deactivationCheck_ = 0;
   }
+  // The display sends the window's keys to the widget that has the focus
+  // inside it. When that is a page's view (clicked before the window itself
+  // got the focus, or the page the user left), the keys are the page's, and
+  // the core must not count them as the window's own.
+  const HWND page = ChildOfWidget(gtk_window_get_focus(mirror->window()));
   DisplayActivated(mirror->hwnd());
+  if (page && IsWindowVisible(page) && TopLevelMirrorOf(page) == mirror && GetForegroundWindow() == mirror->hwnd() &&
+      GetFocus() != page)
+    SetFocus(page);
 }
 
 gboolean GtkPresenter::CheckDeactivation(gpointer data) {

@@ -72,6 +72,8 @@ class GtkPresenter final : public Presenter {
   bool HasWindowManager() const;
   // The child window shows a GTK widget rather than its surface.
   bool HasChildWidget(HWND hwnd) const;
+  // The child window that shows widget, or null.
+  HWND ChildOfWidget(GtkWidget* widget) const;
   bool Composited() const;
   // Pointer events of a drag in progress: a motion that the drag takes
   // (true), and a release that ends it.
@@ -102,6 +104,8 @@ class GtkPresenter final : public Presenter {
   void Grab(GtkWindowMirror* mirror, bool ownerEvents, const char* cursor);
   void Ungrab();
   static gboolean CheckDeactivation(gpointer self);
+  static gboolean OnChildFocusIn(GtkWidget* widget, GdkEvent*, gpointer self);
+  static gboolean OnChildButtonPress(GtkWidget* widget, GdkEventButton*, gpointer self);
 
   std::map<HWND, std::unique_ptr<GtkWindowMirror>> mirrors_;
   std::map<HWND, Child> children_;

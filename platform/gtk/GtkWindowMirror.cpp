@@ -11,10 +11,6 @@
 namespace platform::gtk {
 namespace {
 
-// How long the display may take to carry out a geometry request; configure
-// events meanwhile show steps on the way, not the window manager's will.
-constexpr gint64 kRequestLatency = 500 * 1000;
-
 // Paints width x height premultiplied pixels at x, y; opaque windows ignore
 // the alpha of their pixels, as on Windows.
 void PaintPixels(cairo_t* cr, const std::vector<std::uint32_t>& pixels, int width, int height, int x, int y,
@@ -115,7 +111,6 @@ GtkWindowMirror::GtkWindowMirror(GtkPresenter& presenter, HWND hwnd) : presenter
   g_signal_connect(window_, "motion-notify-event", G_CALLBACK(OnMotion), this);
   g_signal_connect(window_, "scroll-event", G_CALLBACK(OnScroll), this);
   g_signal_connect(window_, "leave-notify-event", G_CALLBACK(OnLeave), this);
-  g_signal_connect(window_, "map-event", G_CALLBACK(OnMapEvent), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
   g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKey), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocus), this);
@@ -179,10 +174,8 @@ void GtkWindowMirror::ApplyGeometry(const WindowView& view, bool force) {
   if (Width(r) <= 0) r.right = r.left + 1;
   if (Height(r) <= 0) r.bottom = r.top + 1;
   if (!force && SameRect(r, applied_)) return;
-  if (!force) reasserted_ = 0;
   applied_ = r;
-  requestedAt_ = g_get_monotonic_time();
-  awaitingConfigure_ = true;
+  requests_.Asked(r);
   gtk_window_move(window(), r.left, r.top);
   gtk_window_resize(window(), Width(r), Height(r));
   // GTK sends nothing when its last request already said the same, which
@@ -475,38 +468,36 @@ gboolean GtkWindowMirror::OnWindowState(GtkWidget*, GdkEventWindowState* event, 
 
 gboolean GtkWindowMirror::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
   auto* mirror = static_cast<GtkWindowMirror*>(self);
-  const RECT got{event->x, event->y, event->x + event->width, event->y + event->height};
-  if (SameRect(got, mirror->applied_)) {
-    mirror->awaitingConfigure_ = false;
+  // A window manager's own reports may give the place of its frame (weston's
+  // lies a margin away from the window); the display tells where the window
+  // itself is.
+  int x = event->x, y = event->y;
+  if (GdkWindow* gdk = mirror->gdkWindow()) gdk_window_get_origin(gdk, &x, &y);
+  const RECT got{x, y, x + event->width, y + event->height};
+  const GeometryRequests::Report report = mirror->requests_.Classify(got);
+  if (report == GeometryRequests::Report::kAnswer || report == GeometryRequests::Report::kOnTheWay) return FALSE;
+  if (!mirror->onScreen() || mirror->presenter_.Dragging(mirror->hwnd_)) return FALSE;
+  WindowView view;
+  if (!GetWindowView(mirror->hwnd_, &view)) return FALSE;
+  // An older request carried out after the latest one (by a busy window
+  // manager, or by GTK, which holds a resize back until the display answered
+  // the one before): the program's latest word stands. Without a window
+  // manager nothing but the program moves a window, so every report that
+  // leaves the latest request is such a one.
+  const bool stale = report == GeometryRequests::Report::kStale ||
+                     (!mirror->presenter_.HasWindowManager() && mirror->requests_.MayAskAgain());
+  if (stale) {
+    mirror->ApplyGeometry(view, true);
     return FALSE;
   }
-  const gint64 now = g_get_monotonic_time();
-  if (mirror->awaitingConfigure_ && now - mirror->requestedAt_ < kRequestLatency) return FALSE;
-  if (!mirror->onScreen() || mirror->presenter_.Dragging(mirror->hwnd_)) return FALSE;
-  // Without a window manager nobody but the core moves a window: a
-  // configure that disagrees is a late answer to an older request of ours.
-  if (!mirror->presenter_.HasWindowManager()) return FALSE;
-  WindowView view;
-  if (!GetWindowView(mirror->hwnd_, &view) || SameRect(view.rect, got)) return FALSE;
-  // Window managers place and constrain a window as it appears; later moves
-  // are the user's (Alt+drag, keyboard moves), and the core takes them as if
-  // the window had been dragged by its caption. Window managers report the
-  // end of a move only after the button is up, so the button tells nothing.
-  constexpr gint64 kSettling = 1000 * 1000;
-  if (now - mirror->mappedAt_ > kSettling) {
-    mirror->applied_ = got;
-    SetWindowPos(mirror->hwnd_, nullptr, got.left, got.top, Width(got), Height(got), SWP_NOZORDER | SWP_NOACTIVATE);
-  } else if (mirror->reasserted_ < 2) {
-    // The window manager placed the window on its own; the core's rectangle
-    // stands, unless the window manager insists.
-    ++mirror->reasserted_;
-    mirror->ApplyGeometry(view, true);
-  }
-  return FALSE;
-}
-
-gboolean GtkWindowMirror::OnMapEvent(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<GtkWindowMirror*>(self)->mappedAt_ = g_get_monotonic_time();
+  if (!mirror->presenter_.HasWindowManager() || SameRect(view.rect, got)) return FALSE;
+  // The window manager placed the window where it likes (as Wayland
+  // compositors do) or the user moved or sized it through the window
+  // manager (Alt+drag, keyboard moves): the core takes the display's word,
+  // as if the window had been dragged by its caption.
+  mirror->applied_ = got;
+  mirror->requests_.Forget();
+  SetWindowPos(mirror->hwnd_, nullptr, got.left, got.top, Width(got), Height(got), SWP_NOZORDER | SWP_NOACTIVATE);
   return FALSE;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/gtk/GeometryRequests.h"
 #include "platform/presenter.h"
 
 namespace platform::gtk {
@@ -56,7 +57,6 @@ class GtkWindowMirror {
   static gboolean OnFocus(GtkWidget*, GdkEventFocus*, gpointer self);
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer self);
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
-  static gboolean OnMapEvent(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken*, gpointer self);
   static gboolean OnChildPosition(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer self);
@@ -74,13 +74,10 @@ class GtkWindowMirror {
   GtkWidget* window_ = nullptr;
   GtkWidget* overlay_ = nullptr;
   RECT applied_{};  // the rectangle last asked of the display
-  gint64 requestedAt_ = 0;
-  bool awaitingConfigure_ = false;  // the display has not confirmed applied_ yet
+  GeometryRequests requests_;
   bool shown_ = false;
   bool minimized_ = false;  // iconified, or hidden for want of a window manager
   bool focusPending_ = false;
-  int reasserted_ = 0;
-  gint64 mappedAt_ = 0;  // when the window last appeared on the display  // times the core's rectangle was asked again after the window manager moved it
   std::map<GtkWidget*, GdkRectangle> children_;
   // Without a compositor: the per-pixel alpha surface as solid pixels.
   std::vector<std::uint32_t> solid_;

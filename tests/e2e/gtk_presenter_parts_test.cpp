@@ -1,10 +1,12 @@
 // The display-free parts of the GTK presenter: window shapes from pixels and
-// regions, the key translation, menu labels, tray pictures and the menu a
-// StatusNotifierItem host reads.
+// regions, the key translation, menu labels, tray pictures, the menu a
+// StatusNotifierItem host reads and which of the display's geometry reports
+// answer the program's requests.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
 #include "platform/gtk/DbusMenu.h"
+#include "platform/gtk/GeometryRequests.h"
 #include "platform/gtk/GtkPopupMenu.h"
 #include "platform/gtk/GtkTrayIcon.h"
 #include "platform/gtk/KeyMap.h"
@@ -29,6 +31,39 @@ bool Same(const RECT& a, const RECT& b) {
 
 Surface MakeSurface(int width, int height, std::vector<std::uint32_t> pixels) {
   return Surface{width, height, std::move(pixels)};
+}
+
+TEST(GeometryRequests, ReportsOfWhatTheProgramAskedAreNeverTheUsersDoing) {
+  using Report = GeometryRequests::Report;
+  const RECT layout{0, 0, 637, 523}, placed{570, 270, 1052, 640}, moved{600, 300, 1082, 670};
+  GeometryRequests requests;
+  EXPECT_EQ(requests.Classify(layout), Report::kDisplays) << "nothing asked: the display's word";
+
+  // The overlay is made at its layout's size and then placed; under load the
+  // first answer comes after the second request.
+  requests.Asked(layout);
+  requests.Asked(placed);
+  EXPECT_EQ(requests.Classify(layout), Report::kOnTheWay);
+  EXPECT_EQ(requests.Classify(RECT{570, 270, 1207, 793}), Report::kOnTheWay) << "moved, not yet resized";
+  EXPECT_EQ(requests.Classify(placed), Report::kAnswer);
+  // A busy window manager carries out the older request last: ask again,
+  // twice; a window manager that insists a third time wins.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(requests.Classify(layout), Report::kStale);
+    requests.Asked(placed);
+    EXPECT_EQ(requests.Classify(layout), Report::kOnTheWay) << "the request asked again is still on its way";
+    EXPECT_EQ(requests.Classify(placed), Report::kAnswer);
+  }
+  EXPECT_EQ(requests.Classify(layout), Report::kDisplays);
+  EXPECT_EQ(requests.Classify(RECT{570, 270, 1207, 793}), Report::kDisplays) << "no step on the way once answered";
+
+  // A place and size nobody asked for is the window manager's or the user's.
+  requests.Forget();
+  requests.Asked(placed);
+  EXPECT_EQ(requests.Classify(moved), Report::kDisplays);
+  requests.Forget();
+  EXPECT_FALSE(requests.HasLatest());
+  EXPECT_EQ(requests.Classify(placed), Report::kDisplays) << "forgotten once the display's word was taken";
 }
 
 TEST(WindowShape, PerPixelAlphaLeavesOutFullyTransparentPixelsOnly) {

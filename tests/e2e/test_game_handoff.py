@@ -106,6 +106,32 @@ class GameHandOffTest(unittest.TestCase):
         s.answer(box, "alt+y")
         self.assertEqual(self.proc.wait(timeout=15), 0)
 
+    def test_logging_in_and_playing_with_the_keyboard(self):
+        s = self.session
+        # Account, Tab, password, Return: the keys are the page's, not the
+        # login window's (whose Tab would walk its buttons and Return press one).
+        s.click(*self.at_overlay(USER_FIELD))
+        s.xdotool("type", "--delay", "30", "hero")
+        s.key("Tab")
+        s.xdotool("type", "--delay", "30", "secret")
+        s.key("Return")
+        play = self.play_window()
+        harness.wait_request(self.log, "/game/onload-marker?logged-in=1")
+        logins = [r for r in harness.requests(self.log) if r[:2] == ("POST", "/api/login")]
+        self.assertEqual([r[3] for r in logins], ["200"], "the server got both fields at once")
+
+        # Tab and Return in the game page are the game's too: the play window
+        # neither walks nor presses its buttons (no reload, no minimise).
+        s.click(960, 600)
+        s.key("Tab")
+        harness.wait_request(self.log, "/beacon?event=key-tab")
+        s.key("Return")
+        s.key("Tab")  # reaches the page after the Return
+        harness.wait_request(self.log, "/beacon?event=key-tab", count=2)
+        self.assertEqual(s.windows(pid=self.proc.pid), [play])
+        self.assertEqual(s.geometry(play), (0, 0, 1920, 1080))
+        self.assertEqual(len([r for r in harness.requests(self.log) if r[1].startswith("/game?")]), 1)
+
     def test_a_keyword_navigation_inside_the_frame_hands_off_too(self):
         s = self.session
         s.click(*self.at_overlay(QUICK_ENTER))

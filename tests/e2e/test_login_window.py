@@ -38,7 +38,14 @@ class LoginWindowTest(unittest.TestCase):
         self.assertEqual((w, h), (W, H))
         self.assertEqual((x, y), ((1920 - W) // 2, (1080 - H) // 2), "centred on the work area")
         self.assertEqual(s.title(self.login), "Morvane")
-        self.assertEqual(s.geometry(self.overlay()), (x + 570, y + 270, 482, 370))
+        # The display carries out the overlay's placement in steps (moved,
+        # then sized); on a busy machine the second may come late.
+        overlay = self.overlay()
+        want = (x + 570, y + 270, 482, 370)
+        try:
+            harness.wait_for(lambda: s.geometry(overlay) == want, timeout=10, what="the overlay in place")
+        finally:
+            self.assertEqual(s.geometry(overlay), want)
         if SHOTS:
             s.screenshot(os.path.join(SHOTS, "login-window.png"))
 

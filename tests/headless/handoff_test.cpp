@@ -112,6 +112,42 @@ TEST_F(HandOffTest, AKeywordNavigationIsCancelledAndOpensTheMaximisedPlayWindow)
        }});
 }
 
+// A key typed into a page is the page's: Tab does not walk the skinned
+// window's buttons (which would also take the focus away from the page), so
+// Return cannot press one of them. Keys addressed to the skinned window
+// itself still walk its buttons.
+TEST_F(HandOffTest, KeysTypedIntoAPageStayWithThePage) {
+  const auto typeIntoPage = [&](WindowImplBase* window, HWND page, const char* what) {
+    SCOPED_TRACE(what);
+    presenter_->SetPreTranslate([](const MSG& msg) { return CPaintManagerUI::TranslateMessage(&msg); });
+    ::SetFocus(page);
+    ASSERT_EQ(::GetFocus(), page);
+    for (WPARAM vk : {VK_TAB, VK_RETURN, VK_TAB, VK_ESCAPE, VK_RETURN}) screen().PressKey(vk);
+    EXPECT_EQ(::GetFocus(), page) << "the page keeps the keyboard";
+    EXPECT_EQ(window->GetPaintManager().GetFocus(), nullptr) << "no button of the window took the focus";
+    EXPECT_TRUE(::IsWindowVisible(window->GetHWND()));
+    EXPECT_FALSE(::IsIconic(window->GetHWND())) << "Return pressed no button";
+  };
+  Run({[&] {
+         typeIntoPage(Login(), OverlayBrowser()->Window(), "login page");
+         EXPECT_TRUE(::IsWindowVisible(Overlay()->GetHWND()));
+
+         HWND login = Login()->GetHWND();
+         ::SetFocus(login);
+         screen().PressKey(VK_TAB);
+         ASSERT_NE(Login()->GetPaintManager().GetFocus(), nullptr) << "Tab in the window itself walks its buttons";
+         EXPECT_EQ(Login()->GetPaintManager().GetFocus()->GetName(), CDuiString(_T("minbtn")));
+         screen().PressKey(VK_RETURN);
+         EXPECT_TRUE(::IsIconic(login)) << "and Return presses the focused one";
+         ::ShowWindow(login, SW_RESTORE);
+         OverlayBrowser()->LoadPage(kGameUrl);
+       },
+       [&] {
+         ASSERT_NE(Play(), nullptr);
+         typeIntoPage(Play(), engine_->Browser(1)->Window(), "game page");
+       }});
+}
+
 TEST_F(HandOffTest, TheGameAddressIsCutAtHttpOnlyAfterOtherText) {
   struct Case {
     std::u16string url;

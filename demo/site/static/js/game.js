@@ -722,6 +722,9 @@
       case "4": buySpirit(); break;
       case "p": case "P": if (!S.over) setPaused(!paused); break;
       case "Escape": closeMenu(); break;
+      // Keyboard navigation through the page's buttons, reported so that a
+      // host application can be checked to leave Tab to the page.
+      case "Tab": beacon("key-tab"); break;
     }
   });
 

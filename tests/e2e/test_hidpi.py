@@ -1,0 +1,133 @@
+"""The launcher on a HiDPI display: with GDK_SCALE=2 the pages fill their
+areas at twice the pixels of scale 1, drawn at the display's resolution
+rather than stretched, and clicks land where they point; a larger text scale
+(GDK_DPI_SCALE) leaves the pages filling their areas too."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+SHOTS = os.environ.get("MC_SHOTS", "")
+QUICK_ENTER = (358, 317)  # on the login page, from the overlay's corner
+
+
+def magick(*args):
+    subprocess.run(["convert"] + [str(a) for a in args], check=True)
+
+
+def difference(a, b):
+    """Mean absolute difference of two images of one size, 0 to 1."""
+    res = subprocess.run(["compare", "-metric", "MAE", a, b, "null:"], capture_output=True, text=True)
+    return float(res.stderr.split("(")[1].split(")")[0])
+
+
+def spread(image):
+    """The standard deviation of an image's pixels, 0 to 1: 0 for one colour."""
+    res = subprocess.run(["convert", image, "-format", "%[fx:standard_deviation]", "info:"], capture_output=True,
+                         text=True, check=True)
+    return float(res.stdout)
+
+
+def mean(image):
+    res = subprocess.run(["convert", image, "-format", "%[fx:mean]", "info:"], capture_output=True, text=True,
+                         check=True)
+    return float(res.stdout)
+
+
+def detail(image, work):
+    """How much of an image is finer than two pixels: what a bitmap drawn at
+    half the resolution and stretched lacks."""
+    coarse = os.path.join(work, "coarse-" + os.path.basename(image))
+    magick(image, "-filter", "box", "-resize", "50%", "-filter", "triangle", "-resize", "200%", coarse)
+    return difference(image, coarse)
+
+
+class HiDpiTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="mc-hidpi-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    def run_launcher(self, name, scale=1, extra_env=None):
+        """Shows the login page, takes it, hands off with a click on the
+        page's 快速进入 and takes the play stage; answers the two pictures
+        and the overlay's size in device pixels."""
+        env = {"GDK_SCALE": str(scale)}
+        env.update(extra_env or {})
+        with harness.Session(size=(1920 * scale, 1080 * scale)) as s:
+            os.makedirs(s.desktop())
+            log = os.path.join(s.home, "requests.log")
+            harness.start_demo_server(s, log)
+            proc = s.start([harness.executable()], extra_env=env)
+            overlay = s.wait_window("^QumoWindow$", pid=proc.pid, timeout=30)
+            harness.wait_request(log, "/client/onload-marker", timeout=60)
+            x, y, w, h = s.geometry(overlay)
+            screen = os.path.join(self.work, name + "-login-screen.png")
+            login = os.path.join(self.work, name + "-login.png")
+
+            def page_drawn():
+                # The load event comes before the page's first picture.
+                s.screenshot(screen)
+                magick(screen, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", login)
+                return spread(login) > 0.05
+            harness.wait_for(page_drawn, timeout=30, interval=0.3, what="the login page drawn")
+
+            s.click(x + QUICK_ENTER[0] * scale, y + QUICK_ENTER[1] * scale)
+            play = s.wait_window("^Morvane - ", pid=proc.pid, timeout=30)
+            harness.wait_request(log, "/game/onload-marker")
+            self.assertEqual(s.geometry(play), (0, 0, 1920 * scale, 1080 * scale))
+            shot = os.path.join(self.work, name + "-play.png")
+            last = os.path.join(self.work, name + "-play-before.png")
+
+            def game_drawn():
+                # The game is dark; the view is white until its first picture
+                # and the window grows in steps: wait for two alike.
+                if os.path.exists(shot):
+                    os.replace(shot, last)
+                s.screenshot(shot)
+                return os.path.exists(last) and mean(shot) < 0.4 and difference(shot, last) < 0.05
+            harness.wait_for(game_drawn, timeout=30, interval=0.3, what="the game drawn")
+            if SHOTS:
+                os.makedirs(SHOTS, exist_ok=True)
+                shutil.copy(screen, os.path.join(SHOTS, "hidpi-%s-login.png" % name))
+                shutil.copy(shot, os.path.join(SHOTS, "hidpi-%s-play.png" % name))
+            return login, shot, (w, h)
+
+    def test_pages_fill_their_areas_at_twice_the_pixels_and_take_clicks(self):
+        login1, play1, size1 = self.run_launcher("scale1")
+        login2, play2, size2 = self.run_launcher("scale2", scale=2)
+        self.assertEqual(size1, (482, 370))
+        self.assertEqual(size2, (964, 740), "the overlay keeps its size in logical pixels")
+
+        # Brought down to scale 1 the pages look as at scale 1: they fill
+        # their areas (a page drawn into a quarter leaves the rest black).
+        for big, small, what in ((login2, login1, "login page"), (play2, play1, "play stage")):
+            down = os.path.join(self.work, "down-" + os.path.basename(big))
+            magick(big, "-filter", "box", "-resize", "50%", down)
+            self.assertLess(difference(down, small), 0.08, what)
+
+        # Drawn at the display's resolution: finer than the scale-1 page
+        # stretched to the same size as a toolkit stretches a bitmap
+        # (bilinear; 2.5 times finer when this was written).
+        stretched = os.path.join(self.work, "stretched.png")
+        magick(login1, "-filter", "triangle", "-resize", "200%", stretched)
+        self.assertGreater(detail(login2, self.work), 1.8 * detail(stretched, self.work))
+
+        # A larger text scale leaves the page filling the overlay: its lower
+        # right (the notice box and its 快速进入, clicked above) is there.
+        login15, _, size15 = self.run_launcher("dpi15", extra_env={"GDK_DPI_SCALE": "1.5"})
+        self.assertEqual(size15, (482, 370))
+        corners = []
+        for image in (login1, login15):
+            corner = os.path.join(self.work, "corner-" + os.path.basename(image))
+            magick(image, "-crop", "241x185+241+185", "+repage", corner)
+            corners.append(corner)
+        self.assertLess(difference(*corners), 0.15)
+
+
+if __name__ == "__main__":
+    unittest.main()
