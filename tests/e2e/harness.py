@@ -44,24 +44,24 @@ class Session:
     """One virtual display with an optional window manager, and a scratch
     home folder for the launcher (desktop, data and autostart folders)."""
 
-    def __init__(self, window_manager=False, size=(1920, 1080)):
+    def __init__(self, window_manager=False, size=(1920, 1080), server_args=()):
         self.procs = []
         _live_sessions.append(self)
         self.home = tempfile.mkdtemp(prefix="mc-e2e-home-")
         self.display = None
-        self._start_display(size)
+        self._start_display(size, list(server_args))
         if window_manager:
             self.start(["openbox", "--sm-disable"], quiet=True)
             time.sleep(0.5)
 
     # -- lifetime ---------------------------------------------------------
-    def _start_display(self, size):
+    def _start_display(self, size, server_args):
         # Xvfb picks a free display number itself and writes it to a pipe,
         # so sessions started side by side never share a display.
         read_fd, write_fd = os.pipe()
         proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size, "-nolisten", "tcp", "-noreset",
-             "+extension", "RANDR"],
+             "+extension", "RANDR"] + server_args,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True, pass_fds=(write_fd,))
         os.close(write_fd)
         self.procs.append(proc)

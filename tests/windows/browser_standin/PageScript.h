@@ -10,6 +10,10 @@
 //       navigate-frame URL   the page's first frame navigates to URL
 //       script-error         a script of the page fails
 //       download URL         the page starts a download of URL
+//       key VK               a key is typed into the page (a key-down and a
+//                            key-up of that virtual key through the
+//                            program's message queue)
+//       click, right-click   the left or right button is clicked in the page
 //
 // Addresses that the script does not name are pages without a title or
 // frames. Lines starting with # are comments.

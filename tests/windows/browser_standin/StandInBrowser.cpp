@@ -6,6 +6,7 @@
 #include <urlmon.h>
 
 #include <cstdio>
+#include <cwchar>
 
 namespace standin {
 
@@ -170,7 +171,7 @@ LRESULT CALLBACK PageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
       ::SetBkMode(dc, TRANSPARENT);
       ::SetTextColor(dc, RGB(255, 255, 255));
       ::InflateRect(&rc, -12, -12);
-      ::DrawTextW(dc, text.c_str(), -1, &rc, DT_LEFT | DT_TOP | DT_WORDBREAK);
+      ::DrawTextW(dc, text.c_str(), -1, &rc, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
       ::EndPaint(hwnd, &ps);
       return 0;
     }
@@ -715,6 +716,17 @@ void Browser::Act(const Action& action) {
     ScriptError();
   } else if (action.verb == "download") {
     Download(action.argument);
+  } else if (action.verb == "key" && hwnd_) {
+    // A key typed into the page, through the program's message loop.
+    const WPARAM key = std::wcstoul(action.argument.c_str(), nullptr, 0);
+    ::PostMessageW(hwnd_, WM_KEYDOWN, key, 1);
+    ::PostMessageW(hwnd_, WM_KEYUP, key, 0xC0000001);
+  } else if (action.verb == "click" && hwnd_) {
+    ::PostMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    ::PostMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+  } else if (action.verb == "right-click" && hwnd_) {
+    ::PostMessageW(hwnd_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    ::PostMessageW(hwnd_, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
   } else {
     Log(number_, "unknown action");
   }
