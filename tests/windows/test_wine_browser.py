@@ -105,16 +105,15 @@ class WineBrowserTest(unittest.TestCase):
         self.assertEqual(st.events(browser, mark), expected, situation)
         return mark
 
-    def click_until(self, point, condition, what):
-        """Clicks until the condition holds: Wine lets a click that only
-        activates the window go by."""
-        for _ in range(3):
-            self.session.click(*point)
-            try:
-                return harness.wait_for(condition, timeout=5, what=what)
-            except harness.Timeout:
-                continue
-        raise AssertionError("no " + what)
+    def press(self, title, window, name):
+        """Clicks a button of the play window. Wine confines the pointer to a
+        full-screen window (the maximised play window covers the screen of
+        the tests) and, in a race with its desktop process, can drop every
+        click that follows; so the click is posted to the window from inside
+        the prefix and takes the program's message loop from there."""
+        x, y, _, _ = self.session.geometry(window)
+        bx, by = play_button(self.session, window, name)
+        self.assertEqual(self.tool("window_tool", "click", title, str(bx - x), str(by - y)).returncode, 0)
 
     def exit_by_question(self, x, y):
         self.session.click(x, y)
@@ -238,8 +237,8 @@ class WineBrowserTest(unittest.TestCase):
         # Keys. "restorebtn" restores the play window and gives the window
         # itself the keyboard focus: Escape closes nothing, F8 makes it full
         # screen (the style is then WS_POPUP alone, as the system shows it).
-        self.click_until(play_button(s, play, "restorebtn"), lambda: s.geometry(play) != (0, 0, 1920, 1080),
-                         "restored play window")
+        self.press(GAME_TITLE, play, "restorebtn")
+        harness.wait_for(lambda: s.geometry(play) != (0, 0, 1920, 1080), what="the play window restored")
         mark2 = len(st.lines(2))
         s.key("Escape")
         s.key("F8")
@@ -253,7 +252,7 @@ class WineBrowserTest(unittest.TestCase):
         # translators ask the browser, which asks the host (S_FALSE: the
         # host translates nothing), and the play window stays as it is.
         mark2 = len(st.lines(2))
-        s.click(960, 600)
+        st.act(2, "click")
         st.wait(2, "click", after=mark2)
         s.key("F8")
         st.wait(2, "key 0x77", after=mark2)
@@ -278,22 +277,33 @@ class WineBrowserTest(unittest.TestCase):
         self.assertEqual(s.windows("^%s$" % GAME_TITLE), [play])
         self.assertFalse(s.windows("^(Morvane|QumoWindow)$"))
 
-        # Reload: the page is loaded again into a new document, which asks
-        # for the host's information again.
-        mark2 = len(st.lines(2))
-        s.click(*play_button(s, play, "reenterbtn"))
-        st.wait(2, "Refresh " + GAME, after=mark2)
-        st.wait(2, "GetHostInfo page %s -> S_OK flags 0x4000C" % GAME, after=mark2)
-
         # A right click on the game page: no context menu.
         mark2 = len(st.lines(2))
-        s.click(960, 600, button=3)
+        st.act(2, "right-click")
         line = st.expect(2, "ShowContextMenu", after=mark2)
-        self.assertRegex(line, r"^ShowContextMenu 960,600 -> S_OK via document$")
+        self.assertRegex(line, r"^ShowContextMenu \d+,\d+ -> S_OK via document$")
+
+        # Reload: the page is loaded again into a new document, which asks
+        # for the host's information again. A reload raises no navigation
+        # events, so the new document has no UI handler installed and puts
+        # its questions to the host's client site, which answers the same.
+        mark2 = len(st.lines(2))
+        self.press(GAME_TITLE, play, "reenterbtn")
+        st.wait(2, "Refresh " + GAME, after=mark2)
+        st.wait(2, "GetHostInfo page %s -> S_OK flags 0x4000C double-click 0 size 20" % GAME, after=mark2)
+        mark2 = len(st.lines(2))
+        st.act(2, "right-click")
+        line = st.expect(2, "ShowContextMenu", after=mark2)
+        self.assertRegex(line, r"^ShowContextMenu \d+,\d+ -> S_OK via site$")
+        self.assertNotIn("engine context menu shown", st.lines(2))
         self.assertFalse(s.windows("^(Script Error|File Download)$"))
+        self.assertEqual(s.windows("^%s$" % GAME_TITLE), [play])
 
         # The close button asks; both browsers are torn down.
-        self.exit_by_question(*play_button(s, play, "closebtn"))
+        self.press(GAME_TITLE, play, "closebtn")
+        box = s.wait_window("^提示$")
+        s.answer(box, "Return")
+        self.assertEqual(self.proc.wait(timeout=60), 0)
         self.assert_torn_down(1)
         self.assert_torn_down(2)
 
