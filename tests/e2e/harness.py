@@ -44,24 +44,24 @@ class Session:
     """One virtual display with an optional window manager, and a scratch
     home folder for the launcher (desktop, data and autostart folders)."""
 
-    def __init__(self, window_manager=False, size=(1920, 1080), server_args=()):
+    def __init__(self, window_manager=False, size=(1920, 1080)):
         self.procs = []
         _live_sessions.append(self)
         self.home = tempfile.mkdtemp(prefix="mc-e2e-home-")
         self.display = None
-        self._start_display(size, list(server_args))
+        self._start_display(size)
         if window_manager:
             self.start(["openbox", "--sm-disable"], quiet=True)
             time.sleep(0.5)
 
     # -- lifetime ---------------------------------------------------------
-    def _start_display(self, size, server_args):
+    def _start_display(self, size):
         # Xvfb picks a free display number itself and writes it to a pipe,
         # so sessions started side by side never share a display.
         read_fd, write_fd = os.pipe()
         proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size, "-nolisten", "tcp", "-noreset",
-             "+extension", "RANDR"] + server_args,
+             "+extension", "RANDR"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True, pass_fds=(write_fd,))
         os.close(write_fd)
         self.procs.append(proc)
@@ -229,6 +229,17 @@ class Session:
             self.xdotool("key", keys)
         else:
             self.xdotool("key", "--window", window, keys)
+
+
+def group_alive(pgid):
+    """Whether any process of the process group is left; the harness starts
+    every program as the leader of a group of its own, which the programs it
+    starts in turn (the engine's processes) belong to as well."""
+    try:
+        os.killpg(pgid, 0)
+        return True
+    except ProcessLookupError:
+        return False
 
 
 def executable():

@@ -309,4 +309,4 @@ class WineBrowserTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    wine_harness.main()

@@ -13,6 +13,7 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import unittest
 
 I386, AMD64 = 0x14C, 0x8664
@@ -110,3 +111,15 @@ def executable(name="microclient"):
     build = os.environ.get("MC_WINDOWS_BUILD_DIR") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                                                    "..", "build-windows")
     return os.path.join(build, name + ".exe")
+
+
+def main():
+    """Runs the calling scenario file; ends with 77, which the test runner
+    counts as skipped, when this machine cannot run Wine for the build under
+    test."""
+    try:
+        require_loader(machine(executable()))
+    except unittest.SkipTest as reason:
+        print("skipped:", reason)
+        sys.exit(77)
+    unittest.main()

@@ -148,6 +148,32 @@ Vtbl MakeVtbl() {
   return table;
 }
 
+// A reference to iid of an object, or null.
+template <typename T>
+T* Query(void* from, REFIID iid) {
+  if (!from) return nullptr;
+  IUnknown* unknown = static_cast<IUnknown*>(from);
+  void* object = nullptr;
+  if (FAILED(unknown->lpVtbl->QueryInterface(unknown, iid, &object))) return nullptr;
+  return static_cast<T*>(object);
+}
+
+inline void ReleaseOf(void* object) {
+  if (object) static_cast<IUnknown*>(object)->lpVtbl->Release(static_cast<IUnknown*>(object));
+}
+
+// Holds a reference to an object across a call that may release it.
+class KeepAlive {
+ public:
+  explicit KeepAlive(ComObject* object) : object_(object) { object_->AddRef(); }
+  ~KeepAlive() { object_->Release(); }
+  KeepAlive(const KeepAlive&) = delete;
+  KeepAlive& operator=(const KeepAlive&) = delete;
+
+ private:
+  ComObject* object_;
+};
+
 // Text helpers.
 inline BSTR Bstr(const std::wstring& text) { return ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
 

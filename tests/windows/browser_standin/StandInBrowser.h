@@ -64,7 +64,8 @@ class Browser final : public ComObject {
   void ContextMenu(POINT screen);
   void ScriptError();
   void Download(const std::wstring& url);
-  void EngineWindow(const wchar_t* title, const std::wstring& text);
+  // A window of the engine the user would see; a test looks for its title.
+  void EngineWindow(const wchar_t* title);
 
   int number_;
   Face<IOleControl> control_;

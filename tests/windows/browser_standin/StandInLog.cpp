@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdio>
 #include <cstdlib>
 
 namespace standin {
@@ -58,6 +59,13 @@ std::string Result(HRESULT hr) {
   if (hr == S_FALSE) return "S_FALSE";
   char text[16];
   std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(hr));
+  return text;
+}
+
+std::string Rect(const RECT& r) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%ld,%ld,%ld,%ld", static_cast<long>(r.left), static_cast<long>(r.top),
+                static_cast<long>(r.right), static_cast<long>(r.bottom));
   return text;
 }
 

@@ -17,5 +17,7 @@ std::string Utf8(const std::wstring& text);
 std::wstring Wide(const std::string& text);
 // An HRESULT as the log writes it: S_OK, S_FALSE or hexadecimal.
 std::string Result(HRESULT hr);
+// A rectangle as the log writes it: left,top,right,bottom.
+std::string Rect(const RECT& r);
 
 }  // namespace standin
