@@ -231,17 +231,6 @@ class Session:
             self.xdotool("key", "--window", window, keys)
 
 
-def group_alive(pgid):
-    """Whether any process of the process group is left; the harness starts
-    every program as the leader of a group of its own, which the programs it
-    starts in turn (the engine's processes) belong to as well."""
-    try:
-        os.killpg(pgid, 0)
-        return True
-    except ProcessLookupError:
-        return False
-
-
 def executable():
     """The launcher under test: MC_EXE, or build/microclient."""
     path = os.environ.get("MC_EXE")
