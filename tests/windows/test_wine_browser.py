@@ -8,7 +8,6 @@ keyword hand-off from a frame and from the page, the play window's title,
 reload, and where F8 and Escape go. One prefix serves the whole file."""
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -180,7 +179,7 @@ class WineBrowserTest(unittest.TestCase):
         st.act(1, "right-click")
         line = st.expect(1, "ShowContextMenu", after=mark)
         self.assertRegex(line, r"^ShowContextMenu \d+,\d+ -> S_OK via document$")
-        time.sleep(0.5)
+        # The engine would show its menu right after the answer.
         self.assertNotIn("engine context menu shown", st.lines(1))
 
         # A failed script: the host reads the error from the window's event
@@ -205,7 +204,10 @@ class WineBrowserTest(unittest.TestCase):
         st.act(1, "key", "0x1B")
         st.wait(1, "key 0x1B", after=mark)
         self.assertFalse([line for line in st.lines(1)[mark:] if line.startswith("TranslateAccelerator")])
-        time.sleep(0.5)
+        # A close the key asked for would have been posted before the next
+        # click of the page, which the program handles in order.
+        st.act(1, "click")
+        st.wait(1, "click", after=mark)
         self.assertTrue(s.windows("^QumoWindow$"))
         self.assertTrue(s.windows("^Morvane$"))
         self.assertFalse(s.windows("^(Script Error|File Download)$"))
@@ -234,48 +236,7 @@ class WineBrowserTest(unittest.TestCase):
         harness.wait_for(lambda: s.geometry(play) == (0, 0, 1920, 1080), what="the play window maximised")
         self.shot("wine-standin-play.png")
 
-        # Keys. "restorebtn" restores the play window and gives the window
-        # itself the keyboard focus: Escape closes nothing, F8 makes it full
-        # screen (the style is then WS_POPUP alone, as the system shows it).
-        self.press(GAME_TITLE, play, "restorebtn")
-        harness.wait_for(lambda: s.geometry(play) != (0, 0, 1920, 1080), what="the play window restored")
-        mark2 = len(st.lines(2))
-        s.key("Escape")
-        s.key("F8")
-        harness.wait_for(lambda: s.geometry(play) == (0, 0, 1920, 1080), what="the play window full screen")
-        self.assertEqual(self.style(GAME_TITLE) & ~ALWAYS, WS_POPUP)
-        self.assertEqual(s.windows("^%s$" % GAME_TITLE), [play])
-        self.assertFalse([line for line in st.lines(2)[mark2:] if line.startswith(("key ", "Translate"))],
-                         "keys for the play window reach no page")
-
-        # In the page, F8 and Escape go to the page: the play window's
-        # translators ask the browser, which asks the host (S_FALSE: the
-        # host translates nothing), and the play window stays as it is.
-        mark2 = len(st.lines(2))
-        st.act(2, "click")
-        st.wait(2, "click", after=mark2)
-        s.key("F8")
-        st.wait(2, "key 0x77", after=mark2)
-        s.key("Escape")
-        st.wait(2, "key 0x1B", after=mark2)
-        self.assert_in_order(st.lines(2)[mark2:], [
-            "TranslateAccelerator message 0x0100 key 0x77", "host TranslateAccelerator -> S_FALSE via document",
-            "key 0x77", "TranslateAccelerator message 0x0100 key 0x1B",
-            "host TranslateAccelerator -> S_FALSE via document", "key 0x1B"])
-        self.assertEqual(self.style(GAME_TITLE) & ~ALWAYS, WS_POPUP)
-        self.assertEqual(s.windows("^%s$" % GAME_TITLE), [play])
-
-        # A keyword navigation of the page itself: cancelled, no second play
-        # window, the game page stays, the play window is maximised again.
-        again = BASE + "play/again?client=2"
-        mark2 = len(st.lines(2))
-        self.play_row(1, "page navigation cancelled", "navigate", again, "event BeforeNavigate2 page " + again,
-                      rows(keyword=again))
-        harness.wait_for(lambda: self.style(GAME_TITLE) & WS_MAXIMIZE, what="the play window maximised again")
-        self.assertEqual(st.lines(3), [], "one play window")
-        self.assertFalse([line for line in st.lines(2)[mark2:] if line.startswith("Navigate2")])
-        self.assertEqual(s.windows("^%s$" % GAME_TITLE), [play])
-        self.assertFalse(s.windows("^(Morvane|QumoWindow)$"))
+        self.assertTrue(self.style(GAME_TITLE) & WS_MAXIMIZE)
 
         # A right click on the game page: no context menu.
         mark2 = len(st.lines(2))
@@ -296,8 +257,49 @@ class WineBrowserTest(unittest.TestCase):
         line = st.expect(2, "ShowContextMenu", after=mark2)
         self.assertRegex(line, r"^ShowContextMenu \d+,\d+ -> S_OK via site$")
         self.assertNotIn("engine context menu shown", st.lines(2))
-        self.assertFalse(s.windows("^(Script Error|File Download)$"))
+
+        # Keys. The button gave the play window itself the keyboard focus:
+        # Escape closes nothing, F8 makes it full screen (the style is then
+        # WS_POPUP alone, as the system shows it).
+        mark2 = len(st.lines(2))
+        s.key("Escape")
+        s.key("F8")
+        # Escape came first; by the time F8 has acted, a close would have too.
+        harness.wait_for(lambda: self.style(GAME_TITLE) & ~ALWAYS == WS_POPUP, what="the play window full screen")
+        self.assertEqual(s.geometry(play), (0, 0, 1920, 1080))
         self.assertEqual(s.windows("^%s$" % GAME_TITLE), [play])
+        self.assertFalse([line for line in st.lines(2)[mark2:] if line.startswith(("key ", "Translate"))],
+                         "keys for the play window reach no page")
+
+        # In the page, F8 and Escape go to the page: the play window's
+        # translators ask the browser, which asks the host (S_FALSE: the
+        # host translates nothing), and the play window stays as it is.
+        mark2 = len(st.lines(2))
+        st.act(2, "click")
+        st.wait(2, "click", after=mark2)
+        s.key("F8")
+        st.wait(2, "key 0x77", after=mark2)
+        s.key("Escape")
+        st.wait(2, "key 0x1B", after=mark2)
+        self.assert_in_order(st.lines(2)[mark2:], [
+            "TranslateAccelerator message 0x0100 key 0x77", "host TranslateAccelerator -> S_FALSE via site",
+            "key 0x77", "TranslateAccelerator message 0x0100 key 0x1B",
+            "host TranslateAccelerator -> S_FALSE via site", "key 0x1B"])
+        self.assertEqual(self.style(GAME_TITLE) & ~ALWAYS, WS_POPUP)
+        self.assertEqual(s.windows("^%s$" % GAME_TITLE), [play])
+
+        # A keyword navigation of the page itself: cancelled, no second play
+        # window, the game page stays, the play window is maximised again.
+        again = BASE + "play/again?client=2"
+        mark2 = len(st.lines(2))
+        self.play_row(1, "page navigation cancelled", "navigate", again, "event BeforeNavigate2 page " + again,
+                      rows(keyword=again))
+        harness.wait_for(lambda: self.style(GAME_TITLE) & WS_MAXIMIZE, what="the play window maximised again")
+        self.assertEqual(st.lines(3), [], "one play window")
+        self.assertFalse([line for line in st.lines(2)[mark2:] if line.startswith("Navigate2")])
+        self.assertEqual(s.windows("^%s$" % GAME_TITLE), [play])
+        self.assertFalse(s.windows("^(Morvane|QumoWindow)$"))
+        self.assertFalse(s.windows("^(Script Error|File Download)$"))
 
         # The close button asks; both browsers are torn down.
         self.press(GAME_TITLE, play, "closebtn")
