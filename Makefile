@@ -18,15 +18,13 @@ run: build
 test: deps
 	@tools/test.sh
 
-# microclient.exe for 64-bit Windows, cross-compiled with mingw-w64; the
-# skin packer and menu compiler of the Linux build run at build time.
+# microclient.exe for 64-bit Windows (build-windows/) and for 32-bit Windows
+# (build-windows-i686/), cross-compiled with mingw-w64; the skin packer and
+# menu compiler of the Linux build run at build time.
 windows: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target pack_skin make_menu
-	cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMC_HOST_TOOLS=$(abspath $(BUILD))/tools
-	cmake --build build-windows -j $(JOBS)
-	@echo "built build-windows/microclient.exe"
+	@tools/build-windows.sh $(abspath $(BUILD))/tools $(JOBS)
 
 clean:
-	rm -rf build build-asan build-fuzz build-windows out
+	rm -rf build build-asan build-fuzz build-windows build-windows-i686 out

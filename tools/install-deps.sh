@@ -11,17 +11,47 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
       # a compositing manager, for the scenario of a compositing desktop
       picom
       python3 fonts-noto-cjk
-      # the Windows build and its tests under Wine
-      g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine64
+      # the Windows builds (64- and 32-bit) and their tests under Wine
+      g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev googletest wine wine64
       # the browsers bench/startup_memory.py measures beside the launcher
       surf chromium)
+apt_options=(-o DPkg::Lock::Timeout=900)
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# Whether the kernel runs 32-bit x86 programs: a 93-byte i386 program that
+# only exits with 0. Some 64-bit kernels have that switched off; there 32-bit
+# Wine cannot start, and installing it would only make Debian's `wine` prefer
+# a loader that fails.
+runs_32bit_programs() {
+  local probe
+  probe=$(mktemp)
+  printf '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00'\
+'\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00'\
+'\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x5d\x00\x00\x00'\
+'\x5d\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' > "$probe"
+  chmod +x "$probe"
+  local ok=1
+  "$probe" 2>/dev/null && ok=0
+  rm -f "$probe"
+  return $ok
+}
+
+# 32-bit Wine for the tests of the 32-bit build, from Debian's i386
+# architecture, where the machine can run it.
+multiarch=()
+if [ "$(dpkg --print-architecture)" = amd64 ] && runs_32bit_programs; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  multiarch=(wine32:i386)
+fi
+
 missing=()
-for p in "${pkgs[@]}"; do
+for p in "${pkgs[@]}" "${multiarch[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo apt-get update -qq "${apt_options[@]}"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${apt_options[@]}" "${missing[@]}"

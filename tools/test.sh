@@ -2,7 +2,8 @@
 # Builds and runs every test: the unit, headless and end-to-end tests of the
 # program build, the unit and headless tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each libFuzzer target for a bounded time, and
-# the Windows build with its tests under Wine.
+# the 64- and 32-bit Windows builds with their tests under Wine (the 32-bit
+# ones where 32-bit Wine runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -33,10 +34,13 @@ for f in build-fuzz/tests/fuzz_*; do
   echo "-- $name"
   "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 3
 done
-echo "== Windows build and its tests under Wine"
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMC_HOST_TOOLS="$PWD/build/tools" >/dev/null
-cmake --build build-windows -j "$jobs"
+echo "== Windows builds (64- and 32-bit) and their tests under Wine"
+tools/build-windows.sh "$PWD/build/tools" "$jobs"
 ctest --test-dir build-windows --output-on-failure --timeout 900
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  ctest --test-dir build-windows-i686 --output-on-failure --timeout 900
+else
+  echo "-- 32-bit Wine cannot run on this machine: the 32-bit build is built, its tests are not run"
+fi
 
 echo "== all tests passed"

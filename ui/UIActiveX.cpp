@@ -10,7 +10,7 @@ class CActiveXUI::Site final : public IOleClientSite, public IOleInPlaceSite {
  public:
   explicit Site(CActiveXUI* owner) : m_pOwner(owner) {}
 
-  HRESULT QueryInterface(REFIID iid, void** object) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (iid == IID_IUnknown || iid == IID_IOleClientSite) {
@@ -23,35 +23,35 @@ class CActiveXUI::Site final : public IOleClientSite, public IOleInPlaceSite {
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override { return m_refs > 0 ? --m_refs : 0; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return m_refs > 0 ? --m_refs : 0; }
 
   // Nothing is stored or linked: the object lives in this window only.
-  HRESULT SaveObject() override { return E_NOTIMPL; }
-  HRESULT GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
+  HRESULT STDMETHODCALLTYPE SaveObject() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
     if (moniker) *moniker = nullptr;
     return E_NOTIMPL;
   }
-  HRESULT GetContainer(IOleContainer** container) override {
+  HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer** container) override {
     if (container) *container = nullptr;
     return E_NOINTERFACE;
   }
-  HRESULT ShowObject() override { return S_OK; }
-  HRESULT OnShowWindow(BOOL) override { return S_OK; }
-  HRESULT RequestNewObjectLayout() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ShowObject() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnShowWindow(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override { return E_NOTIMPL; }
 
   // The object lives in the window that holds the control, at the control's
   // rectangle; there is no frame with menus, toolbars or accelerators.
-  HRESULT GetWindow(HWND* window) override {
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
     if (!window) return E_POINTER;
     *window = m_pOwner->m_pManager ? m_pOwner->m_pManager->GetPaintWindow() : nullptr;
     return *window ? S_OK : E_FAIL;
   }
-  HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
-  HRESULT CanInPlaceActivate() override { return S_OK; }
-  HRESULT OnInPlaceActivate() override { return S_OK; }
-  HRESULT OnUIActivate() override { return S_OK; }
-  HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position, LPRECT clip,
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CanInPlaceActivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnInPlaceActivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnUIActivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position, LPRECT clip,
                            OLEINPLACEFRAMEINFO* frameInfo) override {
     if (!frame || !document || !position || !clip || !frameInfo) return E_POINTER;
     *frame = nullptr;
@@ -64,13 +64,13 @@ class CActiveXUI::Site final : public IOleClientSite, public IOleInPlaceSite {
     frameInfo->cAccelEntries = 0;
     return S_OK;
   }
-  HRESULT Scroll(SIZE) override { return E_NOTIMPL; }
-  HRESULT OnUIDeactivate(BOOL) override { return S_OK; }
-  HRESULT OnInPlaceDeactivate() override { return S_OK; }
-  HRESULT DiscardUndoState() override { return E_NOTIMPL; }
-  HRESULT DeactivateAndUndo() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Scroll(SIZE) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE OnUIDeactivate(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnInPlaceDeactivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE DiscardUndoState() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DeactivateAndUndo() override { return E_NOTIMPL; }
   // The control decides where the object goes (SetObjectRects at every layout).
-  HRESULT OnPosRectChange(LPCRECT) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnPosRectChange(LPCRECT) override { return S_OK; }
 
  private:
   CActiveXUI* m_pOwner;

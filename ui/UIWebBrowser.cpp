@@ -71,7 +71,7 @@ BSTR String(const VARIANTARG& arg) {
 
 // Puts one style text through a setter that takes a BSTR.
 template <typename T>
-HRESULT PutText(T* target, HRESULT (T::*setter)(BSTR), const OLECHAR* text) {
+HRESULT PutText(T* target, HRESULT (STDMETHODCALLTYPE T::*setter)(BSTR), const OLECHAR* text) {
   BSTR value = ::SysAllocString(text);
   const HRESULT hr = (target->*setter)(value);
   ::SysFreeString(value);

@@ -53,7 +53,7 @@ bool ShortcutPath(LPCWSTR desktop, LPCWSTR title, WCHAR (&out)[MAX_PATH]) {
   return true;
 }
 
-LONG SilentExceptionFilter(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+LONG WINAPI SilentExceptionFilter(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
 
 int RunMicroClient(HINSTANCE instance, CMicroClientLogin* (*loginWindow)()) {
   if (!loginWindow) loginWindow = &LoginWindowInstance;

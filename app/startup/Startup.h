@@ -8,7 +8,7 @@ class CMicroClientLogin;
 
 // Answers EXCEPTION_EXECUTE_HANDLER for every exception, so that an
 // unhandled one ends the process at once and quietly.
-LONG SilentExceptionFilter(EXCEPTION_POINTERS* info);
+LONG WINAPI SilentExceptionFilter(EXCEPTION_POINTERS* info);
 
 // Runs the program and answers its exit code: 0 after a normal end or when
 // another instance runs, -1 without a login window object.

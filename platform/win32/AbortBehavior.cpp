@@ -25,7 +25,12 @@ unsigned int __cdecl SetAbortBehavior(unsigned int flags, unsigned int mask) {
 }  // namespace
 
 // The runtime's headers declare the function as imported from the C
-// runtime's DLL; the import's address slot is what callers go through.
+// runtime's DLL; the import's address slot is what callers go through. Its
+// symbol is "__imp_" and the function's symbol, which carries the target's
+// C prefix (an underscore on 32-bit x86).
+#define MC_STRINGIFY2(x) #x
+#define MC_STRINGIFY(x) MC_STRINGIFY2(x)
 extern "C" {
-unsigned int(__cdecl* __imp__set_abort_behavior)(unsigned int, unsigned int) = SetAbortBehavior;
+unsigned int(__cdecl* g_setAbortBehaviorSlot)(unsigned int, unsigned int) __asm__(
+    "__imp_" MC_STRINGIFY(__USER_LABEL_PREFIX__) "_set_abort_behavior") = SetAbortBehavior;
 }

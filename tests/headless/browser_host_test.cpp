@@ -1,7 +1,9 @@
 // The browser control's host side against the scripted engine: creation,
 // first navigations, event dispatch, page styling, host questions, script
 // errors, downloads, keys, visibility and teardown.
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -783,6 +785,188 @@ TEST_F(BrowserHostTest, TeardownLeavesNoReferenceBehind) {
   browser->Release();
   ::DestroyWindow(window->GetHWND());
   EXPECT_TRUE(Record().destroyed);
+}
+
+// ---- the engines' event order ---------------------------------------------------------------------
+
+// One row of tests/browser_event_order.txt, the order of events every engine
+// behind the host keeps; the stand-in browser of the Windows tests is held
+// to the same rows.
+struct EventRow {
+  std::string situation;
+  std::string action;
+  std::vector<std::string> events;
+};
+
+std::string Trim(std::string text) {
+  const auto first = text.find_first_not_of(' ');
+  const auto last = text.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+std::vector<EventRow> ReadEventRows() {
+  const std::pair<const char*, const char*> addresses[] = {{"{page}", "http://game.test/page"},
+                                                           {"{other}", "http://game.test/other"},
+                                                           {"{frame}", "http://game.test/frame"},
+                                                           {"{keyword}", "http://game.test/blocked"}};
+  std::ifstream in(MC_SOURCE_DIR "/tests/browser_event_order.txt");
+  std::vector<EventRow> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    for (const auto& [name, url] : addresses)
+      for (auto at = line.find(name); at != std::string::npos; at = line.find(name))
+        line.replace(at, std::string(name).size(), url);
+    std::istringstream fields(line);
+    EventRow row;
+    std::string events;
+    std::getline(fields, row.situation, '|');
+    std::getline(fields, row.action, '|');
+    std::getline(fields, events);
+    row.situation = Trim(row.situation);
+    row.action = Trim(row.action);
+    std::istringstream list(events);
+    for (std::string event; std::getline(list, event, ';');) row.events.push_back(Trim(event));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+struct RowEvent {
+  std::string name;
+  bool frame = false;
+  std::u16string url;
+  bool cancel = false;
+};
+
+RowEvent ParseRowEvent(const std::string& text) {
+  std::istringstream in(text);
+  RowEvent event;
+  std::string kind, url, cancel;
+  in >> event.name >> kind >> url >> cancel;
+  event.frame = kind == "frame";
+  event.url = platform::Utf8ToUtf16(url);
+  event.cancel = cancel == "cancel";
+  return event;
+}
+
+// Records the navigation events a handler receives in the rows' words; the
+// page is the control's browser, any other dispatch a frame.
+class RowRecorder : public CWebBrowserEventHandler {
+ public:
+  explicit RowRecorder(CWebBrowserUI* control) : control_(control) {}
+  std::vector<std::string> seen;
+
+  void BeforeNavigate2(IDispatch* frame, VARIANT*& url, VARIANT*&, VARIANT*&, VARIANT*&, VARIANT*&,
+                       VARIANT_BOOL*& Cancel) override {
+    const std::string text = VariantText(url);
+    if (text.find("blocked") != std::string::npos) *Cancel = VARIANT_TRUE;
+    seen.push_back("BeforeNavigate2 " + Kind(frame) + " " + text + (*Cancel ? " cancel" : ""));
+  }
+  void NavigateComplete2(IDispatch* frame, VARIANT*& url, LPCWSTR) override {
+    seen.push_back("NavigateComplete2 " + Kind(frame) + " " + VariantText(url));
+  }
+
+ private:
+  std::string Kind(IDispatch* frame) {
+    IWebBrowser2* browser = control_->GetWebBrowser2();
+    const bool page = browser && frame == static_cast<IDispatch*>(browser);
+    if (browser) browser->Release();
+    return page ? "page" : "frame";
+  }
+  CWebBrowserUI* control_;
+};
+
+// The events of a row that reach a handler (DocumentComplete stays with the
+// host).
+std::vector<std::string> HandlerPart(const EventRow& row) {
+  std::vector<std::string> out;
+  for (const std::string& event : row.events)
+    if (event.rfind("DocumentComplete", 0) != 0) out.push_back(event);
+  return out;
+}
+
+TEST_F(BrowserHostTest, TheEventRowsAreReadable) {
+  const std::vector<EventRow> rows = ReadEventRows();
+  ASSERT_GE(rows.size(), 6u);
+  for (const EventRow& row : rows) {
+    SCOPED_TRACE(row.situation);
+    ASSERT_FALSE(row.events.empty());
+    for (const std::string& event : row.events) {
+      const RowEvent e = ParseRowEvent(event);
+      EXPECT_TRUE(e.name == "BeforeNavigate2" || e.name == "NavigateComplete2" || e.name == "DocumentComplete")
+          << event;
+      EXPECT_EQ(e.url.rfind(u"http://game.test/", 0), 0u) << event;
+      EXPECT_EQ(e.cancel, e.url.find(u"blocked") != std::u16string::npos) << event;
+    }
+  }
+}
+
+TEST_F(BrowserHostTest, TheHostTakesEveryEventRow) {
+  for (const EventRow& row : ReadEventRows()) {
+    SCOPED_TRACE(row.situation);
+    BrowserWindow* window = OpenAndLoad();
+    ScriptedBrowser& engine = Engine();
+    RowRecorder recorder(window->Browser());
+    window->Browser()->SetWebBrowserEventHandler(&recorder);
+    platform::headless::ScriptedDocumentRecord* top = engine.TopDocument();
+    const int handlerSets = top->uiHandlerSets;
+    const std::size_t styling = top->styling.size();
+    int completions = 0, documents = 0;
+    for (const std::string& text : row.events) {
+      const RowEvent e = ParseRowEvent(text);
+      if (e.name == "BeforeNavigate2") {
+        EXPECT_EQ(engine.RaiseBeforeNavigate2(e.url, e.frame), e.cancel) << text;
+      } else if (e.name == "NavigateComplete2") {
+        engine.RaiseNavigateComplete2(e.url, e.frame);
+        ++completions;
+      } else {
+        engine.RaiseDocumentComplete(e.url, e.frame);
+        ++documents;
+      }
+    }
+    EXPECT_EQ(recorder.seen, HandlerPart(row));
+    // Every completion equips the top-level document and every document
+    // completion styles it, whichever frame they name.
+    EXPECT_EQ(top->uiHandlerSets - handlerSets, completions);
+    EXPECT_EQ(top->styling.size() - styling, kStyling.size() * documents);
+    window->Browser()->SetWebBrowserEventHandler(window);
+    ::DestroyWindow(window->GetHWND());
+  }
+}
+
+TEST_F(BrowserHostTest, TheScriptedEngineRaisesTheEventRows) {
+  int played = 0;
+  for (const EventRow& row : ReadEventRows()) {
+    // The scripted engine loads a page or a frame, never both at once.
+    std::istringstream action(row.action);
+    std::string verb, url, with;
+    action >> verb >> url >> with;
+    if (!with.empty()) continue;
+    SCOPED_TRACE(row.situation);
+    BrowserWindow* window = OpenAndLoad();
+    ScriptedBrowser& engine = Engine();
+    RowRecorder recorder(window->Browser());
+    window->Browser()->SetWebBrowserEventHandler(&recorder);
+    const std::size_t before = Record().events.size();
+    engine.LoadPage(platform::Utf8ToUtf16(url), verb == "navigate-frame");
+    std::vector<std::string> names;
+    for (std::size_t i = before; i < Record().events.size(); ++i) {
+      const DISPID id = Record().events[i].id;
+      names.push_back(id == DISPID_BEFORENAVIGATE2     ? "BeforeNavigate2"
+                      : id == DISPID_NAVIGATECOMPLETE2 ? "NavigateComplete2"
+                      : id == DISPID_DOCUMENTCOMPLETE  ? "DocumentComplete"
+                                                       : "other");
+    }
+    std::vector<std::string> expectedNames;
+    for (const std::string& text : row.events) expectedNames.push_back(ParseRowEvent(text).name);
+    EXPECT_EQ(names, expectedNames);
+    EXPECT_EQ(recorder.seen, HandlerPart(row));
+    window->Browser()->SetWebBrowserEventHandler(window);
+    ::DestroyWindow(window->GetHWND());
+    ++played;
+  }
+  EXPECT_GE(played, 4);
 }
 
 }  // namespace

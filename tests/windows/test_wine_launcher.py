@@ -158,4 +158,4 @@ class WineLauncherTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    wine_harness.main()

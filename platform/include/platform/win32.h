@@ -40,6 +40,18 @@ using WStringView = std::basic_string_view<WCHAR>;
 using LPVOID = void*;
 using LPCVOID = const void*;
 
+// Calling conventions: the system's callbacks and COM methods use stdcall on
+// 32-bit Windows; on Linux there is one convention.
+#ifndef CALLBACK
+#define CALLBACK
+#endif
+#ifndef WINAPI
+#define WINAPI
+#endif
+#ifndef STDMETHODCALLTYPE
+#define STDMETHODCALLTYPE
+#endif
+
 // Macros, as on Windows, so that headers that define them too (GLib) agree.
 #ifndef FALSE
 #define FALSE 0
@@ -97,7 +109,7 @@ struct MSG {
   POINT pt;
 };
 
-using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 
 struct WNDCLASSW {
   UINT style;
@@ -437,7 +449,7 @@ struct EXCEPTION_RECORD {
 struct EXCEPTION_POINTERS {
   EXCEPTION_RECORD* ExceptionRecord;
 };
-using LPTOP_LEVEL_EXCEPTION_FILTER = LONG (*)(EXCEPTION_POINTERS*);
+using LPTOP_LEVEL_EXCEPTION_FILTER = LONG(WINAPI*)(EXCEPTION_POINTERS*);
 // On Linux the fatal signals (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) are
 // the unhandled exceptions: the filter is asked, and when it answers
 // EXCEPTION_EXECUTE_HANDLER the process ends at once with the exception code
