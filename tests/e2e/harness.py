@@ -4,15 +4,24 @@ Every process the harness starts is ended when the harness closes, whatever
 happened in the test.
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
 
 class Timeout(Exception):
     pass
+
+
+# How GLib prints a critical or a warning: "(program:pid): Domain-CRITICAL **: ...".
+# Either means the program did something wrong (a failed assertion of GTK,
+# GDK or GLib, a bad argument) even where it went on.
+GLIB_COMPLAINT = re.compile(r"^(?:\*\* )?\([^()\n]*:\d+\): (?:[\w.+-]+-)?(?:ERROR|CRITICAL|WARNING) \*\*.*$",
+                            re.MULTILINE)
 
 
 def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
@@ -31,7 +40,10 @@ _live_sessions = []
 
 def _close_all(*_):
     for session in list(_live_sessions):
-        session.close()
+        try:
+            session.close()
+        except AssertionError:
+            pass
     raise SystemExit(1)
 
 
@@ -46,6 +58,7 @@ class Session:
 
     def __init__(self, window_manager=False, size=(1920, 1080)):
         self.procs = []
+        self.outputs = []
         _live_sessions.append(self)
         self.home = tempfile.mkdtemp(prefix="mc-e2e-home-")
         self.display = None
@@ -77,6 +90,8 @@ class Session:
                               stderr=subprocess.DEVNULL).returncode == 0
 
     def close(self):
+        """Ends every process; then fails if a program under test printed a
+        GLib critical or warning while it ran."""
         for proc in reversed(self.procs):
             if proc.poll() is None:
                 try:
@@ -96,6 +111,18 @@ class Session:
         shutil.rmtree(self.home, ignore_errors=True)
         if self in _live_sessions:
             _live_sessions.remove(self)
+        complaints = []
+        for argv, path in self.outputs:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            os.remove(path)
+            if text:
+                sys.stderr.write(text if text.endswith("\n") else text + "\n")
+            complaints += ["%s: %s" % (os.path.basename(argv[0]), line[:300])
+                           for line in GLIB_COMPLAINT.findall(text)]
+        self.outputs = []
+        if complaints:
+            raise AssertionError("GLib complained:\n" + "\n".join(complaints))
 
     def __enter__(self):
         return self
@@ -120,8 +147,16 @@ class Session:
         return env
 
     def start(self, argv, quiet=False, extra_env=None):
-        out = subprocess.DEVNULL if quiet else None
-        proc = subprocess.Popen(argv, env=self.env(extra_env), stdout=out, stderr=out, start_new_session=True)
+        """Starts a helper (quiet: its output is dropped) or a program under
+        test, whose standard error is kept and checked by close()."""
+        if quiet:
+            proc = subprocess.Popen(argv, env=self.env(extra_env), stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, start_new_session=True)
+        else:
+            fd, path = tempfile.mkstemp(prefix="mc-e2e-stderr-", suffix=".txt")
+            self.outputs.append((argv, path))
+            with os.fdopen(fd, "w") as err:
+                proc = subprocess.Popen(argv, env=self.env(extra_env), stderr=err, start_new_session=True)
         self.procs.append(proc)
         return proc
 
