@@ -1,5 +1,9 @@
 #include "platform/webkit/PopupWindow.h"
 
+#include <string>
+
+#include "platform/gtk/WindowTitle.h"
+
 namespace platform::webkit {
 
 namespace {
@@ -28,7 +32,7 @@ void PopupWindow::OnDestroy(GtkWidget*, gpointer self) {
 }
 
 void PopupWindow::TitleChanged() {
-  const std::string title = view_->Title();
+  const std::string title(gtk::BoundedTitle(view_->Title()));
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
 }
 
