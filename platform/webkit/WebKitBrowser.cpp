@@ -664,8 +664,9 @@ void WebKitBrowser::ProgressChanged(double fraction) {
 }
 
 void WebKitBrowser::WebProcessTerminated() {
-  // The view and its window stay; Refresh loads the page again in a new
-  // web process.
+  // The view and its window stay; the view loads the page again in a new
+  // web process (as Refresh does), and the new document is reported as any
+  // other.
   navigateCompletePending_ = false;
 }
 

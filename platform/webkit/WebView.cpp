@@ -190,6 +190,7 @@ void WebView::Connect() {
   g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTargetChanged), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_signal_connect(view_, "map", G_CALLBACK(OnMap), this);
   g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed", G_CALLBACK(OnBackForwardListChanged), this);
   g_signal_connect(content_, "script-message-received::microclient", G_CALLBACK(OnScriptMessageReceived), this);
 }
@@ -217,6 +218,7 @@ WebView* WebView::FromWebKitView(WebKitWebView* view) {
 void WebView::Load(const std::string& url) {
   expectedLoads_.push_back(Normalized(url));
   expectedReload_ = false;
+  recoveryPending_ = false;
   webkit_web_view_load_uri(view_, url.c_str());
 }
 
@@ -361,8 +363,10 @@ void WebView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data
       self->provisional_ = true;
       self->terminated_ = false;
       self->failedBeforeCommit_ = false;
+      self->loadingUri_ = self->Uri();
       break;
     case WEBKIT_LOAD_REDIRECTED:
+      self->loadingUri_ = self->Uri();
       break;
     case WEBKIT_LOAD_COMMITTED:
       self->provisional_ = false;
@@ -460,12 +464,27 @@ void WebView::OnBackForwardListChanged(WebKitBackForwardList*, WebKitBackForward
   self->client_.HistoryChanged(self->CanGoBack(), self->CanGoForward());
 }
 
-void WebView::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+void WebView::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<WebView*>(data);
+  const std::shared_ptr<bool> alive = self->alive_;
+  // A page on its way in is the one to load again.
+  if (self->provisional_ && !self->loadingUri_.empty()) self->lastUri_ = self->loadingUri_;
   self->terminated_ = true;
   self->provisional_ = false;
   self->documentLoading_ = false;
+  self->recoveryPending_ = reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
   self->client_.WebProcessTerminated();
+  // A crashed or starved process leaves a frozen picture of its page; a
+  // view on the screen loads the page again at once, a hidden one when it
+  // is shown.
+  if (*alive && gtk_widget_get_mapped(GTK_WIDGET(self->view_))) self->Recover();
+}
+
+void WebView::OnMap(GtkWidget*, gpointer data) { static_cast<WebView*>(data)->Recover(); }
+
+void WebView::Recover() {
+  if (!terminated_ || !std::exchange(recoveryPending_, false)) return;
+  if (recoveries_.Take(g_get_monotonic_time())) Reload();
 }
 
 void WebView::OnScriptMessageReceived(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
