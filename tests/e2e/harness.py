@@ -278,26 +278,30 @@ def executable():
 DEMO_PORT = 8077
 
 
-def start_demo_server(session, log_path):
-    """Starts the bundled demo game on the loopback port the shipped
-    configuration names, logging every request to log_path."""
+def start_server(session, argv, port=DEMO_PORT):
+    """Starts a web server (argv) that listens on the loopback port and
+    waits until it does."""
     import socket
 
     def up():
         try:
-            with socket.create_connection(("127.0.0.1", DEMO_PORT), timeout=0.5):
+            with socket.create_connection(("127.0.0.1", port), timeout=0.5):
                 return True
         except OSError:
             return False
     if up():
-        raise RuntimeError("another server already listens on 127.0.0.1:%d" % DEMO_PORT)
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    proc = session.start([os.path.join(root, "demo", "serve.sh"), "--port", str(DEMO_PORT), "--log", log_path],
-                         quiet=True)
-
-    wait_for(lambda: proc.poll() is not None or up(), timeout=15, what="the demo server")
+        raise RuntimeError("another server already listens on 127.0.0.1:%d" % port)
+    proc = session.start(argv, quiet=True)
+    wait_for(lambda: proc.poll() is not None or up(), timeout=15, what=os.path.basename(argv[0]))
     if proc.poll() is not None:
-        raise RuntimeError("the demo server could not listen on 127.0.0.1:%d" % DEMO_PORT)
+        raise RuntimeError("%s could not listen on 127.0.0.1:%d" % (argv[0], port))
+
+
+def start_demo_server(session, log_path):
+    """Starts the bundled demo game on the loopback port the shipped
+    configuration names, logging every request to log_path."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    start_server(session, [os.path.join(root, "demo", "serve.sh"), "--port", str(DEMO_PORT), "--log", log_path])
 
 
 def requests(log_path):
