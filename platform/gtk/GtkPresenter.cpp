@@ -223,6 +223,17 @@ void GtkPresenter::AttachChild(HWND child, GtkWidget* widget) {
                      return FALSE;
                    }),
                    this);
+  // A press into the view gives its child window the focus, which activates
+  // the window it lies in, as a click into a child window does on Windows.
+  // Without a window manager nothing else would move the keyboard there, and
+  // keys typed into the page would go to the window that had it before.
+  g_signal_connect(widget, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) -> gboolean {
+                     auto* presenter = static_cast<GtkPresenter*>(self);
+                     for (auto& [hwnd, entry] : presenter->children_)
+                       if (entry.widget == w && GetFocus() != hwnd) SetFocus(hwnd);
+                     return FALSE;
+                   }),
+                   this);
   PlaceChild(child);
 }
 
