@@ -19,8 +19,9 @@ class Timeout(Exception):
 
 # How GLib prints a critical or a warning: "(program:pid): Domain-CRITICAL **: ...".
 # Either means the program did something wrong (a failed assertion of GTK,
-# GDK or GLib, a bad argument) even where it went on.
-GLIB_COMPLAINT = re.compile(r"^(?:\*\* )?\([^()\n]*:\d+\): (?:[\w.+-]+-)?(?:ERROR|CRITICAL|WARNING) \*\*.*$",
+# GDK or GLib, a bad argument) even where it went on. The engine's own
+# processes write to the same stream under their own names.
+GLIB_COMPLAINT = re.compile(r"^(?:\*\* )?\(([^()\n:]*):\d+\): (?:[\w.+-]+-)?(?:ERROR|CRITICAL|WARNING) \*\*.*$",
                             re.MULTILINE)
 
 
@@ -118,8 +119,9 @@ class Session:
             os.remove(path)
             if text:
                 sys.stderr.write(text if text.endswith("\n") else text + "\n")
-            complaints += ["%s: %s" % (os.path.basename(argv[0]), line[:300])
-                           for line in GLIB_COMPLAINT.findall(text)]
+            program = os.path.basename(argv[0])
+            complaints += [match.group(0)[:300] for match in GLIB_COMPLAINT.finditer(text)
+                           if match.group(1) in (program, "process")]
         self.outputs = []
         if complaints:
             raise AssertionError("GLib complained:\n" + "\n".join(complaints))

@@ -30,15 +30,17 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 KEYWORD = "hostile-game="
 
-# Seven units, then surrogate pairs: 20,000,007 UTF-16 units in all.
-HUGE_TITLE_SCRIPT = """
+# Seven units, then surrogate pairs: 20,000,007 UTF-16 units in all. Set
+# first thing in a page without a title of its own, it is the only title the
+# page ever has, the one its window shows.
+HUGE_TITLE_HEAD = """<script>
 var title = 'Hostile' + '\\ud83d\\ude00'.repeat(10000000);
 document.title = title;
 new Image().src = '/beacon?event=%s-title-set&units=' + title.length;
-"""
+</script>"""
 
 PAGE = """<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>%(title)s</title>
+<html><head><meta charset="utf-8">%(head)s
 <style>html, body { margin: 0; height: 100%%; overflow: hidden; font: 16px sans-serif; }
 body { background: %(background)s; color: #fff; }
 .fill { display: block; position: absolute; left: 0; top: 0; right: 0; bottom: 0; color: #fff; }
@@ -116,17 +118,15 @@ addEventListener('load', function () { setTimeout(jump, 100); });
 
 GAME_PAGES = {
     "title": dict(
-        title="Hostile game", background="#246",
-        body='<a class="fill" href="/title-popup" target="_blank">open a window</a>',
-        script=HUGE_TITLE_SCRIPT % "game"),
+        head=HUGE_TITLE_HEAD % "game", background="#246",
+        body='<a class="fill" href="/title-popup" target="_blank">open a window</a>', script=""),
 }
 
 DEFAULT_GAME = dict(title="Hostile game", background="#264", body="<p>The game</p>",
                     script="addEventListener('load', function () { beacon('game-loaded'); });")
 
 OTHER_PAGES = {
-    "/title-popup": dict(title="Hostile popup", background="#462", body="<p>A window</p>",
-                         script=HUGE_TITLE_SCRIPT % "popup"),
+    "/title-popup": dict(head=HUGE_TITLE_HEAD % "popup", background="#462", body="<p>A window</p>", script=""),
     "/child": dict(title="Hostile child", background="#622", body="<p>A window</p>",
                    script="beacon('child-loaded&via=' + encodeURIComponent(location.search));"),
 }
@@ -172,6 +172,8 @@ class Handler(BaseHTTPRequestHandler):
         if page is None:
             self._send(404, b"not here", "text/plain")
             return
+        if "head" not in page:
+            page = dict(page, head="<title>%s</title>" % page["title"])
         self._send(200, (PAGE % page).encode("utf-8"))
 
 
