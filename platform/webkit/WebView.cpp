@@ -23,12 +23,23 @@ constexpr std::size_t kMaxIntents = 16;
 // its load; every document reports its uncaught errors, and the link clicks
 // and form submissions made in it with whether they navigate a frame or the
 // top-level page.
+//
+// A title is reported as WebKit reports titles itself: its first 1000 UTF-16
+// units, here without the first half of a pair at the end. A page's title
+// can be millions of characters long, and the title goes to the window's
+// title bar and label.
 constexpr const char* kFrameScript = R"JS((function () {
   var handler = window.webkit.messageHandlers.microclient;
   var post = function (message) { try { handler.postMessage(message); } catch (e) {} };
   var isTop = window === window.top;
+  var title = function () {
+    var text = document.title;
+    if (text.length <= 1000) return text;
+    var last = text.charCodeAt(999);
+    return text.substring(0, last >= 0xD800 && last <= 0xDBFF ? 999 : 1000);
+  };
   if (isTop) {
-    document.addEventListener('DOMContentLoaded', function () { post({kind: 'ready', title: document.title}); });
+    document.addEventListener('DOMContentLoaded', function () { post({kind: 'ready', title: title()}); });
   } else {
     post({kind: 'start', url: location.href});
     addEventListener('load', function () { post({kind: 'load', url: location.href}); });
