@@ -571,8 +571,8 @@ void WebKitBrowser::ScriptErrorRaised(const ScriptError& error) {
 }
 
 WebView* WebKitBrowser::NewWindowRequested(WebView& opener, const std::string& url, bool userGesture) {
-  // The engine has as many windows of its own open as it allows: the request
-  // is refused before the host is asked.
+  // With as many windows of its own open as it allows, the engine refuses
+  // the request before the host is asked.
   if (!PopupWindow::CanOpen()) return nullptr;
   const KeepAlive keep(this);
   IDispatch* redirect = nullptr;
