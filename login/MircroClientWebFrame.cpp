@@ -1,6 +1,7 @@
 #include "login/MircroClientWebFrame.h"
 
 #include "app/ClientConfig.h"
+#include "login/GameAddress.h"
 #include "login/LoginWindowInstance.h"
 #include "login/MicroClientLogin.h"
 #include "play/MircroClientPlayFrame.h"
@@ -54,12 +55,13 @@ void CMircroClientWebFrame::BeforeNavigate2(IDispatch*, VARIANT*& url, VARIANT*&
   const CDuiString address(url && url->vt == VT_BSTR ? url->bstrVal : nullptr);
   if (address.Find(GetClientConfig().playGamekeyWord, 0) < 0) return;
   if (Cancel) *Cancel = VARIANT_TRUE;
+  // Only a web address of the game goes any further than the cancel.
+  const CDuiString game = GameAddress(address);
+  if (game.IsEmpty()) return;
 
   if (!m_pPlayFrame) {
     m_pPlayFrame = new CMircroClientPlayFrame();
-    // Text in front of the address (a redirect wrapper) is dropped.
-    const int http = address.Find(_T("http://"), 0);
-    m_pPlayFrame->SetGameURL(http > 0 ? address.Mid(http) : address);
+    m_pPlayFrame->SetGameURL(game);
     m_pPlayFrame->Create(nullptr, _T("QumoClientFrame"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 0, 0, 0);
     m_pPlayFrame->CenterWindow();
   }

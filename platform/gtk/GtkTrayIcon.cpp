@@ -35,8 +35,11 @@ GdkPixbuf* PixbufFromIcon(const IconImage& image) {
 }
 
 GtkTrayIcon::GtkTrayIcon(const TrayIconView& view) : icon_(gtk_status_icon_new()), hwnd_(view.hwnd), id_(view.id) {
-  // The name lets a tray sort and recognise the icon; users never see it.
-  if (const char* program = g_get_prgname()) gtk_status_icon_set_name(icon_, program);
+  // The icon's window carries the program's name as its WM_CLASS instance
+  // already, which is what trays sort and recognise icons by. Naming it
+  // again (gtk_status_icon_set_name) would make GTK unrealize and re-create
+  // the window it has just docked, after which GDK thaws updates of a
+  // window it never froze: a Gdk-CRITICAL for every icon added to a tray.
   g_signal_connect(icon_, "button-press-event", G_CALLBACK(ButtonEvent), this);
   g_signal_connect(icon_, "button-release-event", G_CALLBACK(ButtonEvent), this);
   Update(view);

@@ -5,8 +5,8 @@
 #include "platform/gtk/GtkPopupMenu.h"
 #include "platform/gtk/GtkPresenter.h"
 #include "platform/gtk/KeyMap.h"
-#include "platform/gtk/Utf8.h"
 #include "platform/gtk/WindowShape.h"
+#include "platform/gtk/WindowTitle.h"
 
 namespace platform::gtk {
 namespace {
@@ -134,7 +134,7 @@ GtkWindowMirror::~GtkWindowMirror() {
 void GtkWindowMirror::Sync(unsigned changes) {
   WindowView view;
   if (!GetWindowView(hwnd_, &view)) return;
-  if (changes & kTitle) gtk_window_set_title(window(), Utf8(view.title).c_str());
+  if (changes & kTitle) gtk_window_set_title(window(), DisplayTitle(view.title).c_str());
   if (changes & kStyle) ApplyStyle(view);
   if (changes & kIcon) ApplyIcons(view);
   if (changes & kGeometry) ApplyGeometry(view, false);

@@ -1,5 +1,9 @@
 #include "platform/webkit/PopupWindow.h"
 
+#include <string>
+
+#include "platform/gtk/WindowTitle.h"
+
 namespace platform::webkit {
 
 namespace {
@@ -7,11 +11,16 @@ namespace {
 constexpr int kDefaultWidth = 800;
 constexpr int kDefaultHeight = 600;
 
+int g_open = 0;
+
 }  // namespace
 
-WebView* PopupWindow::Open(WebView& opener) { return (new PopupWindow(opener))->view_.get(); }
+bool PopupWindow::CanOpen() { return g_open < kMaxOpen; }
+
+WebView* PopupWindow::Open(WebView& opener) { return CanOpen() ? (new PopupWindow(opener))->view_.get() : nullptr; }
 
 PopupWindow::PopupWindow(WebView& opener) {
+  ++g_open;
   view_ = WebView::Create(*this, &opener);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window_), kDefaultWidth, kDefaultHeight);
@@ -19,7 +28,7 @@ PopupWindow::PopupWindow(WebView& opener) {
   g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
 }
 
-PopupWindow::~PopupWindow() = default;
+PopupWindow::~PopupWindow() { --g_open; }
 
 void PopupWindow::OnDestroy(GtkWidget*, gpointer self) {
   // The window is gone, by the page's window.close() or the user's: so is
@@ -28,7 +37,7 @@ void PopupWindow::OnDestroy(GtkWidget*, gpointer self) {
 }
 
 void PopupWindow::TitleChanged() {
-  const std::string title = view_->Title();
+  const std::string title(gtk::BoundedTitle(view_->Title()));
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
 }
 

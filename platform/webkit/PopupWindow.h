@@ -14,8 +14,15 @@ namespace platform::webkit {
 
 class PopupWindow final : private WebViewClient {
  public:
-  // The view of a new window for a page of opener; WebKit loads it and asks
-  // to show it when the page is ready.
+  // How many of these windows may be open at once, whatever their pages do
+  // (a click handler may call window.open a thousand times).
+  static constexpr int kMaxOpen = 4;
+
+  // Whether another window may open now.
+  static bool CanOpen();
+  // The view of a new window for a page of opener, which WebKit loads and
+  // asks to show when the page is ready; null when kMaxOpen windows are
+  // open already.
   static WebView* Open(WebView& opener);
 
   PopupWindow(const PopupWindow&) = delete;

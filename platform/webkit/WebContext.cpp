@@ -66,9 +66,12 @@ WebKitSettings* NewViewSettings() {
   // login page and the game page alive. Without GPU compositing the demo
   // game took 0.70 times the memory and 0.66 times the processor time on a
   // machine without a GPU.
+  // Pages open windows only for a user's click or key, as the Windows engine
+  // blocks the pop-ups no user asked for: a page calling window.open in a
+  // loop would bury the desktop in windows and take gigabytes of memory.
   return webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "enable-page-cache", FALSE, "enable-back-forward-navigation-gestures", FALSE,
-      "javascript-can-open-windows-automatically", TRUE, "hardware-acceleration-policy",
+      "javascript-can-open-windows-automatically", FALSE, "hardware-acceleration-policy",
       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
 }
 

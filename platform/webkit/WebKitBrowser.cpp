@@ -571,6 +571,9 @@ void WebKitBrowser::ScriptErrorRaised(const ScriptError& error) {
 }
 
 WebView* WebKitBrowser::NewWindowRequested(WebView& opener, const std::string& url, bool userGesture) {
+  // With as many windows of its own open as it allows, the engine refuses
+  // the request before the host is asked.
+  if (!PopupWindow::CanOpen()) return nullptr;
   const KeepAlive keep(this);
   IDispatch* redirect = nullptr;
   VARIANT_BOOL cancel = VARIANT_FALSE;
@@ -661,8 +664,9 @@ void WebKitBrowser::ProgressChanged(double fraction) {
 }
 
 void WebKitBrowser::WebProcessTerminated() {
-  // The view and its window stay; Refresh loads the page again in a new
-  // web process.
+  // The view and its window stay; the view loads the page again in a new
+  // web process (as Refresh does), and the new document is reported as any
+  // other.
   navigateCompletePending_ = false;
 }
 

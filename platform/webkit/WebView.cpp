@@ -23,12 +23,23 @@ constexpr std::size_t kMaxIntents = 16;
 // its load; every document reports its uncaught errors, and the link clicks
 // and form submissions made in it with whether they navigate a frame or the
 // top-level page.
+//
+// A title is reported as WebKit reports titles itself: its first 1000 UTF-16
+// units, here without the first half of a pair at the end. A page's title
+// can be millions of characters long, and the title goes to the window's
+// title bar and label.
 constexpr const char* kFrameScript = R"JS((function () {
   var handler = window.webkit.messageHandlers.microclient;
   var post = function (message) { try { handler.postMessage(message); } catch (e) {} };
   var isTop = window === window.top;
+  var title = function () {
+    var text = document.title;
+    if (text.length <= 1000) return text;
+    var last = text.charCodeAt(999);
+    return text.substring(0, last >= 0xD800 && last <= 0xDBFF ? 999 : 1000);
+  };
   if (isTop) {
-    document.addEventListener('DOMContentLoaded', function () { post({kind: 'ready', title: document.title}); });
+    document.addEventListener('DOMContentLoaded', function () { post({kind: 'ready', title: title()}); });
   } else {
     post({kind: 'start', url: location.href});
     addEventListener('load', function () { post({kind: 'load', url: location.href}); });
@@ -190,6 +201,7 @@ void WebView::Connect() {
   g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTargetChanged), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_signal_connect(view_, "map", G_CALLBACK(OnMap), this);
   g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed", G_CALLBACK(OnBackForwardListChanged), this);
   g_signal_connect(content_, "script-message-received::microclient", G_CALLBACK(OnScriptMessageReceived), this);
 }
@@ -217,6 +229,7 @@ WebView* WebView::FromWebKitView(WebKitWebView* view) {
 void WebView::Load(const std::string& url) {
   expectedLoads_.push_back(Normalized(url));
   expectedReload_ = false;
+  recoveryPending_ = false;
   webkit_web_view_load_uri(view_, url.c_str());
 }
 
@@ -361,8 +374,10 @@ void WebView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data
       self->provisional_ = true;
       self->terminated_ = false;
       self->failedBeforeCommit_ = false;
+      self->loadingUri_ = self->Uri();
       break;
     case WEBKIT_LOAD_REDIRECTED:
+      self->loadingUri_ = self->Uri();
       break;
     case WEBKIT_LOAD_COMMITTED:
       self->provisional_ = false;
@@ -460,12 +475,27 @@ void WebView::OnBackForwardListChanged(WebKitBackForwardList*, WebKitBackForward
   self->client_.HistoryChanged(self->CanGoBack(), self->CanGoForward());
 }
 
-void WebView::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+void WebView::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<WebView*>(data);
+  const std::shared_ptr<bool> alive = self->alive_;
+  // A page on its way in is the one to load again.
+  if (self->provisional_ && !self->loadingUri_.empty()) self->lastUri_ = self->loadingUri_;
   self->terminated_ = true;
   self->provisional_ = false;
   self->documentLoading_ = false;
+  self->recoveryPending_ = reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
   self->client_.WebProcessTerminated();
+  // A crashed or starved process leaves a frozen picture of its page; a
+  // view on the screen loads the page again at once, a hidden one when it
+  // is shown.
+  if (*alive && gtk_widget_get_mapped(GTK_WIDGET(self->view_))) self->Recover();
+}
+
+void WebView::OnMap(GtkWidget*, gpointer data) { static_cast<WebView*>(data)->Recover(); }
+
+void WebView::Recover() {
+  if (!terminated_ || !std::exchange(recoveryPending_, false)) return;
+  if (recoveries_.Take(g_get_monotonic_time())) Reload();
 }
 
 void WebView::OnScriptMessageReceived(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {

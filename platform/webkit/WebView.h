@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/webkit/RecoveryBudget.h"
+
 namespace platform::webkit {
 
 class WebView;
@@ -64,6 +66,9 @@ class WebViewClient {
   virtual void HistoryChanged(bool /*canGoBack*/, bool /*canGoForward*/) {}
   virtual void LinkHovered(const std::string& /*url*/) {}
   virtual void ProgressChanged(double /*fraction*/) {}
+  // The web process ended, taking the page with it. Unless the client loads
+  // something else, the view loads the page again in a new process, at once
+  // when it is on the screen, else when it is shown (within RecoveryBudget).
   virtual void WebProcessTerminated() {}
 
  protected:
@@ -87,7 +92,7 @@ class WebView {
   // Loads url as the top-level page; the navigation is not asked about.
   void Load(const std::string& url);
   // Reloads the top-level page; after the web process ended, loads the last
-  // page again in a new one.
+  // page (or the one it was loading) again in a new one.
   void Reload();
   // Runs script in the top-level document, in the engine's own script world.
   void RunScript(const std::string& script);
@@ -114,6 +119,9 @@ class WebView {
   void Connect();
   bool IsFrameNavigation(WebKitNavigationAction* action, const std::string& url);
   void ScriptMessage(JSCValue* message);
+  // Loads the page a lost web process took with it again, if that is still
+  // to be done and the budget allows.
+  void Recover();
 
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
@@ -126,6 +134,7 @@ class WebView {
   static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer self);
   static void OnMouseTargetChanged(WebKitWebView*, WebKitHitTestResult*, guint modifiers, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  static void OnMap(GtkWidget*, gpointer self);
   static void OnBackForwardListChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer removed,
                                        gpointer self);
   static void OnScriptMessageReceived(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
@@ -146,8 +155,13 @@ class WebView {
   bool documentLoading_ = false;
   bool failedBeforeCommit_ = false;
   bool terminated_ = false;
+  // The page of a lost process waits to be loaded again.
+  bool recoveryPending_ = false;
+  RecoveryBudget recoveries_;
   WebKitUserStyleSheet* noScrollbars_ = nullptr;
+  // The last committed top-level page, and the one being loaded.
   std::string lastUri_;
+  std::string loadingUri_;
   // The title the top-level document reported, until WebKit reports one.
   std::string pageTitle_;
   // Link clicks and form submissions the pages reported, newest last.

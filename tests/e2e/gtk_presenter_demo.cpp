@@ -10,7 +10,8 @@
 // Keys on the circle: B asks a Yes/No question owned by the circle, O shows
 // an OK box without owner, M minimises, T shows the tool window, C gives the
 // mouse capture to the rounded window until its next click; F puts the
-// rounded window over the whole screen, X maximises it, R restores it; Q quits.
+// rounded window over the whole screen, X maximises it, R restores it; L gives
+// it a title of twenty million units; Q quits.
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -202,6 +203,13 @@ LRESULT DemoWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ShowWindow(g_rounded, SW_RESTORE);
       } else if (wParam == 'C') {
         SetCapture(g_rounded);
+      } else if (wParam == 'L') {
+        // A title far past the display's request limit, with an odd number
+        // of units before its surrogate pairs.
+        std::u16string title = u"Hostile";
+        for (int i = 0; i < 10'000'000; ++i) title += u"\U0001F600";
+        SetWindowTextW(g_rounded, title.c_str());
+        Log("titled %zu", title.size());
       } else if (wParam == 'Q') {
         DestroyWindow(hwnd);
       }

@@ -1,7 +1,7 @@
 // The display-free parts of the GTK presenter: window shapes from pixels and
 // regions, the key translation, menu labels, tray pictures, the menu a
-// StatusNotifierItem host reads and which of the display's geometry reports
-// answer the program's requests.
+// StatusNotifierItem host reads, which of the display's geometry reports
+// answer the program's requests, and window titles.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "platform/gtk/KeyMap.h"
 #include "platform/gtk/StatusNotifierItem.h"
 #include "platform/gtk/WindowShape.h"
+#include "platform/gtk/WindowTitle.h"
 
 namespace platform::gtk {
 namespace {
@@ -254,6 +255,60 @@ TEST(DbusMenuLayout, LayoutFollowsTheAskedParentAndDepth) {
   EXPECT_EQ(one.find("Off"), std::string::npos) << one;
   EXPECT_EQ(Text(MenuLayout(menu, 7, -1, {})), "null");
   EXPECT_EQ(Text(MenuLayout(menu, -1, -1, {})), "null");
+}
+
+TEST(WindowTitle, CutsAtCharacterBoundaries) {
+  const std::u16string_view grin = u"\U0001F600";  // one character, two units
+  struct Case {
+    std::u16string title;
+    std::size_t maxUnits;
+    std::u16string want;
+  };
+  const Case cases[] = {
+      {u"short", 8, u"short"},
+      {u"exactly8", 8, u"exactly8"},
+      {u"ninechars", 8, u"ninechar"},
+      {u"", 0, u""},
+      {u"abc", 0, u""},
+      // The cut lands between the halves of a pair: the whole pair goes.
+      {u"abc" + std::u16string(grin) + u"d", 4, u"abc"},
+      {u"abc" + std::u16string(grin) + u"d", 5, u"abc" + std::u16string(grin)},
+      {std::u16string(grin), 1, u""},
+      // A lone second half is no pair of the kept text; it stays as it was.
+      {u"ab\xDC00" u"c", 3, u"ab\xDC00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BoundedTitle(c.title, c.maxUnits), c.want) << c.maxUnits;
+}
+
+TEST(WindowTitle, Utf8CutsBeforeAPartialCharacter) {
+  struct Case {
+    std::string title;
+    std::size_t maxBytes;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"plain", 3, "pla"},
+      {"\xE6\xB0\xB8\xE6\x81\x92", 3, "\xE6\xB0\xB8"},  // two three-byte characters
+      {"\xE6\xB0\xB8\xE6\x81\x92", 4, "\xE6\xB0\xB8"},
+      {"\xE6\xB0\xB8\xE6\x81\x92", 5, "\xE6\xB0\xB8"},
+      {"\xE6\xB0\xB8\xE6\x81\x92", 6, "\xE6\xB0\xB8\xE6\x81\x92"},
+      {"a\xF0\x9F\x98\x80", 4, "a"},
+      {"a\xF0\x9F\x98\x80", 5, "a\xF0\x9F\x98\x80"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BoundedTitle(std::string_view(c.title), c.maxBytes), c.want) << c.maxBytes;
+}
+
+TEST(WindowTitle, HugeTitlesReachTheDisplayBoundedAndWhole) {
+  // A page's title of twenty million units; with an odd prefix the bound
+  // falls inside a surrogate pair.
+  std::u16string title = u"Hostile";
+  for (int i = 0; i < 10'000'000; ++i) title += u"\U0001F600";
+  const std::string shown = DisplayTitle(title);
+  ASSERT_FALSE(shown.empty()) << "a cut pair would make the whole conversion fail";
+  EXPECT_LE(shown.size(), 3 * kMaxTitleUnits);
+  EXPECT_EQ(shown.rfind("Hostile", 0), 0u);
+  EXPECT_TRUE(g_utf8_validate(shown.data(), static_cast<gssize>(shown.size()), nullptr));
+  EXPECT_EQ(g_utf8_strlen(shown.data(), -1), 7 + (kMaxTitleUnits - 8) / 2);
 }
 
 }  // namespace

@@ -4,15 +4,25 @@ Every process the harness starts is ended when the harness closes, whatever
 happened in the test.
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
 
 class Timeout(Exception):
     pass
+
+
+# How GLib prints a critical or a warning: "(program:pid): Domain-CRITICAL **: ...".
+# Either means the program did something wrong (a failed assertion of GTK,
+# GDK or GLib, a bad argument) even where it went on. The engine's own
+# processes write to the same stream under their own names.
+GLIB_COMPLAINT = re.compile(r"^(?:\*\* )?\(([^()\n:]*):\d+\): (?:[\w.+-]+-)?(?:ERROR|CRITICAL|WARNING) \*\*.*$",
+                            re.MULTILINE)
 
 
 def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
@@ -31,7 +41,10 @@ _live_sessions = []
 
 def _close_all(*_):
     for session in list(_live_sessions):
-        session.close()
+        try:
+            session.close()
+        except AssertionError:
+            pass
     raise SystemExit(1)
 
 
@@ -46,6 +59,7 @@ class Session:
 
     def __init__(self, window_manager=False, size=(1920, 1080)):
         self.procs = []
+        self.outputs = []
         _live_sessions.append(self)
         self.home = tempfile.mkdtemp(prefix="mc-e2e-home-")
         self.display = None
@@ -87,6 +101,8 @@ class Session:
                               stderr=subprocess.DEVNULL).returncode == 0
 
     def close(self):
+        """Ends every process; then fails if a program under test printed a
+        GLib critical or warning while it ran."""
         for proc in reversed(self.procs):
             if proc.poll() is None:
                 try:
@@ -106,6 +122,19 @@ class Session:
         shutil.rmtree(self.home, ignore_errors=True)
         if self in _live_sessions:
             _live_sessions.remove(self)
+        complaints = []
+        for argv, path in self.outputs:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            os.remove(path)
+            if text:
+                sys.stderr.write(text if text.endswith("\n") else text + "\n")
+            program = os.path.basename(argv[0])
+            complaints += [match.group(0)[:300] for match in GLIB_COMPLAINT.finditer(text)
+                           if match.group(1) in (program, "process")]
+        self.outputs = []
+        if complaints:
+            raise AssertionError("GLib complained:\n" + "\n".join(complaints))
 
     def __enter__(self):
         return self
@@ -135,8 +164,16 @@ class Session:
         return env
 
     def start(self, argv, quiet=False, extra_env=None):
-        out = subprocess.DEVNULL if quiet else None
-        proc = subprocess.Popen(argv, env=self.env(extra_env), stdout=out, stderr=out, start_new_session=True)
+        """Starts a helper (quiet: its output is dropped) or a program under
+        test, whose standard error is kept and checked by close()."""
+        if quiet:
+            proc = subprocess.Popen(argv, env=self.env(extra_env), stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, start_new_session=True)
+        else:
+            fd, path = tempfile.mkstemp(prefix="mc-e2e-stderr-", suffix=".txt")
+            self.outputs.append((argv, path))
+            with os.fdopen(fd, "w") as err:
+                proc = subprocess.Popen(argv, env=self.env(extra_env), stderr=err, start_new_session=True)
         self.procs.append(proc)
         return proc
 
@@ -281,26 +318,30 @@ def executable():
 DEMO_PORT = 8077
 
 
-def start_demo_server(session, log_path):
-    """Starts the bundled demo game on the loopback port the shipped
-    configuration names, logging every request to log_path."""
+def start_server(session, argv, port=DEMO_PORT):
+    """Starts a web server (argv) that listens on the loopback port and
+    waits until it does."""
     import socket
 
     def up():
         try:
-            with socket.create_connection(("127.0.0.1", DEMO_PORT), timeout=0.5):
+            with socket.create_connection(("127.0.0.1", port), timeout=0.5):
                 return True
         except OSError:
             return False
     if up():
-        raise RuntimeError("another server already listens on 127.0.0.1:%d" % DEMO_PORT)
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    proc = session.start([os.path.join(root, "demo", "serve.sh"), "--port", str(DEMO_PORT), "--log", log_path],
-                         quiet=True)
-
-    wait_for(lambda: proc.poll() is not None or up(), timeout=15, what="the demo server")
+        raise RuntimeError("another server already listens on 127.0.0.1:%d" % port)
+    proc = session.start(argv, quiet=True)
+    wait_for(lambda: proc.poll() is not None or up(), timeout=15, what=os.path.basename(argv[0]))
     if proc.poll() is not None:
-        raise RuntimeError("the demo server could not listen on 127.0.0.1:%d" % DEMO_PORT)
+        raise RuntimeError("%s could not listen on 127.0.0.1:%d" % (argv[0], port))
+
+
+def start_demo_server(session, log_path):
+    """Starts the bundled demo game on the loopback port the shipped
+    configuration names, logging every request to log_path."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    start_server(session, [os.path.join(root, "demo", "serve.sh"), "--port", str(DEMO_PORT), "--log", log_path])
 
 
 def requests(log_path):

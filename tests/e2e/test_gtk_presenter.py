@@ -49,6 +49,14 @@ def pixel(session, x, y):
     return tuple(out[:3])
 
 
+def window_name(session, window):
+    """The window's _NET_WM_NAME in full, as the display holds it."""
+    out = subprocess.run(["xprop", "-len", "100000000", "-notype", "-id", str(window), "_NET_WM_NAME"],
+                         env=session.env(), capture_output=True, text=True).stdout
+    value = out.partition(" = ")[2].strip()
+    return value[1:-1] if value.startswith('"') else ""
+
+
 def near(colour, expected, tolerance=24):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
@@ -139,12 +147,28 @@ class PresenterTest(unittest.TestCase):
         self.assertEqual(demo.expect("answer"), "answer 6")
         s.wait_no_window("^Question$")
 
+    def check_huge_title(self):
+        # The display refuses a title past its request limit, which would
+        # end the program; the title shown is cut at a character boundary.
+        s, demo = self.session, self.demo
+        s.click(230, 430)
+        demo.forget()
+        s.key("l")
+        self.assertEqual(demo.expect("titled", timeout=30), "titled 20000007")
+        name = harness.wait_for(lambda: window_name(s, self.rounded).startswith("Hostile") and
+                                window_name(s, self.rounded), timeout=10, what="the long title")
+        self.assertIsNone(demo.proc.poll())
+        self.assertLessEqual(len(name.encode("utf-16-le")) // 2, 4096)
+        self.assertGreater(len(name), 2000)
+        self.assertEqual(name.strip("\U0001F600"), "Hostile", "only whole characters")
+
     def test_without_window_manager(self):
         self.start(window_manager=False)
         self.check_shapes_and_clicks()
         self.check_drag()
         self.check_capture()
         self.check_message_box()
+        self.check_huge_title()
         self.session.key("q")
         self.demo.expect("quit")
         self.assertEqual(self.demo.proc.wait(timeout=10), 0)

@@ -1,8 +1,8 @@
 """The WebKitGTK engine on a real display, hosted through its COM interfaces
 by webkit_engine_demo: the events a page and its frame raise, a cancelled
 navigation of the page and of a frame, the title, the host's page styling,
-script errors, context menus, downloads, new windows, a failed load and a
-web process that dies under a page."""
+script errors, context menus, downloads, new windows (for a click only), a
+failed load and a web process that dies under a page."""
 import functools
 import http.server
 import os
@@ -39,8 +39,10 @@ setTimeout(function () { document.title = 'still running'; }, 1900);
     "game.html": "<!doctype html><title>Game</title><body style='background:#123'>game</body>",
     "download.html": """<!doctype html><title>Download</title><body><a id="d" href="file.bin">file</a>
 <script>setTimeout(function () { document.getElementById('d').click(); }, 200);</script></body>""",
-    "windows.html": """<!doctype html><title>Windows</title><body><a id="w" href="popup.html" target="_blank">new</a>
-<script>setTimeout(function () { document.getElementById('w').click(); }, 200);</script></body>""",
+    "windows.html": """<!doctype html><title>Windows</title><body style="margin:0">
+<a id="w" href="popup.html" target="_blank" style="display:block;height:100vh">new</a>
+<script>setTimeout(function () { document.getElementById('w').click(); window.open('popup.html?script'); }, 200);
+setTimeout(function () { document.title = 'Windows tried'; }, 400);</script></body>""",
     "popup.html": "<!doctype html><title>Popup Page</title><body style='background:#efc'>popup</body>",
 }
 
@@ -223,16 +225,32 @@ class WebKitEngineTest(unittest.TestCase):
         for folder, _, files in os.walk(self.session.home):
             self.assertNotIn("file.bin", files, folder)
 
+    def open_window(self, demo):
+        """Waits until the page's own attempts (a scripted click on its link,
+        window.open) have come to nothing, then clicks the link."""
+        demo.expect("DocumentComplete page " + self.site.url("windows.html"))
+
+        def tried():
+            demo.send("title")
+            return demo.expect("title=") == "title=Windows tried"
+        harness.wait_for(tried, what="the page's own attempts")
+        demo.settle(0.5)
+        self.assertFalse([line for line in demo.out.seen if line.startswith("NewWindow3")], "no click, no window")
+        self.session.click(*INSIDE_PAGE)
+
     def test_new_window_opens_in_a_window_of_the_engine(self):
         demo = self.start("windows.html")
+        self.open_window(demo)
         line = demo.expect("NewWindow3 ")
-        self.assertEqual(line, "NewWindow3 %s context=%s flags=0" % (self.site.url("popup.html"),
+        # NWMF_USERINITIATED
+        self.assertEqual(line, "NewWindow3 %s context=%s flags=2" % (self.site.url("popup.html"),
                                                                       self.site.url("windows.html")))
         self.session.wait_window("^Popup Page$")
         self.shot("webkit-popup.png")
 
     def test_new_window_cancelled_by_the_host_opens_nothing(self):
         demo = self.start("windows.html", "--refuse-windows")
+        self.open_window(demo)
         demo.expect("NewWindow3 " + self.site.url("popup.html"))
         time.sleep(1.5)
         self.assertFalse(self.session.windows("^Popup Page$"))
@@ -249,7 +267,7 @@ class WebKitEngineTest(unittest.TestCase):
         self.assertEqual(demo.expect("NavigateError "),
                          "NavigateError page %s status=404" % self.site.url("missing.html"))
 
-    def test_a_dead_web_process_leaves_the_window_and_refresh_brings_the_page_back(self):
+    def test_a_dead_web_process_brings_the_page_back_in_a_new_one(self):
         demo = self.start("index.html")
         demo.expect("DocumentComplete page " + self.site.url("index.html"))
         demo.expect("ScriptError")
@@ -257,17 +275,18 @@ class WebKitEngineTest(unittest.TestCase):
         self.assertTrue(before)
         for pid in before:
             os.kill(pid, signal.SIGKILL)
-        harness.wait_for(lambda: not set(demo.web_processes()) & set(before), what="the web process gone")
-        time.sleep(0.5)
-        self.assertIsNone(demo.proc.poll())
-        self.assertTrue(self.session.windows("^Engine Demo$"))
-        demo.send("refresh")
-        demo.expect("Refresh ok")
+        # The engine loads the page again by itself, reported as any load.
         demo.expect("NavigateComplete2 page " + self.site.url("index.html"))
         demo.expect("DocumentComplete page " + self.site.url("index.html") + " title=Engine Demo 引擎")
+        self.assertIsNone(demo.proc.poll())
+        self.assertTrue(self.session.windows("^Engine Demo$"))
         self.assertTrue(set(demo.web_processes()) - set(before))
         harness.wait_for(lambda: near(pixel(self.session, *INSIDE_PAGE), PAGE_BACKGROUND), what="the page shown")
         self.shot("webkit-after-crash.png")
+        # Refresh works on the page in its new process.
+        demo.send("refresh")
+        demo.expect("Refresh ok")
+        demo.expect("DocumentComplete page " + self.site.url("index.html") + " title=Engine Demo 引擎")
 
 
 def harness_free_port():

@@ -168,6 +168,33 @@ TEST_F(HandOffTest, TheGameAddressIsCutAtHttpOnlyAfterOtherText) {
   }
 }
 
+TEST_F(HandOffTest, AKeywordInAnAddressOfAnotherSchemeIsOnlyCancelled) {
+  Run({[&] {
+         for (const std::u16string url : {u"data:text/html,<title>pwned</title>client=1",
+                                          u"file:///etc/passwd?client=1", u"javascript:void('client=1')"}) {
+           EXPECT_FALSE(OverlayBrowser()->LoadPage(url)) << "cancelled all the same";
+           EXPECT_EQ(Play(), nullptr);
+           EXPECT_TRUE(::IsWindowVisible(Login()->GetHWND()));
+           EXPECT_TRUE(::IsWindowVisible(Overlay()->GetHWND()));
+         }
+         EXPECT_FALSE(OverlayBrowser()->LoadPage(kGameUrl));
+       },
+       [&] {
+         // The game's own address still hands off, as the first one.
+         ASSERT_NE(Play(), nullptr);
+         EXPECT_EQ(Play()->GetGameURL().str(), kGameUrl);
+         EXPECT_FALSE(::IsWindowVisible(Login()->GetHWND()));
+         EXPECT_EQ(engine_->Created(), 2);
+         EXPECT_EQ(engine_->Record(1).navigations.back(), kGameUrl);
+
+         // Once the game runs, another scheme neither hides nor maximises anything.
+         ::ShowWindow(Play()->GetHWND(), SW_RESTORE);
+         EXPECT_FALSE(OverlayBrowser()->LoadPage(u"data:text/html,client=2", true));
+         EXPECT_FALSE(::IsZoomed(Play()->GetHWND()));
+         EXPECT_EQ(Play()->GetGameURL().str(), kGameUrl);
+       }});
+}
+
 TEST_F(HandOffTest, PlayWindowButtonsTitleAndFullScreen) {
   Run({[&] { OverlayBrowser()->LoadPage(kGameUrl); },
        [&] {
