@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit, headless and end-to-end tests of the
 # program build, the unit and headless tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, each libFuzzer target for a bounded time, and
-# the Windows build with its tests under Wine.
+# UndefinedBehaviorSanitizer, each libFuzzer target for a bounded time, the
+# Windows build with its tests under Wine, and the packages of a second game
+# made with tools/new-game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${MC_FUZZ_SECONDS:-20}
 
 echo "== program build and its tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TESTS=ON -DMC_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
@@ -38,5 +39,8 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMC_HOST_TOOLS="$PWD/build/tools" >/dev/null
 cmake --build build-windows -j "$jobs"
 ctest --test-dir build-windows --output-on-failure --timeout 900
+
+echo "== packages of a second game: Debian package, Windows installer, portable zip"
+/usr/bin/python3 tests/package/package_e2e.py
 
 echo "== all tests passed"

@@ -243,26 +243,26 @@ def executable():
 DEMO_PORT = 8077
 
 
-def start_demo_server(session, log_path):
+def start_demo_server(session, log_path, port=DEMO_PORT):
     """Starts the bundled demo game on the loopback port the shipped
-    configuration names, logging every request to log_path."""
+    configuration names (or another), logging every request to log_path."""
     import socket
 
     def up():
         try:
-            with socket.create_connection(("127.0.0.1", DEMO_PORT), timeout=0.5):
+            with socket.create_connection(("127.0.0.1", port), timeout=0.5):
                 return True
         except OSError:
             return False
     if up():
-        raise RuntimeError("another server already listens on 127.0.0.1:%d" % DEMO_PORT)
+        raise RuntimeError("another server already listens on 127.0.0.1:%d" % port)
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    proc = session.start([os.path.join(root, "demo", "serve.sh"), "--port", str(DEMO_PORT), "--log", log_path],
+    proc = session.start([os.path.join(root, "demo", "serve.sh"), "--port", str(port), "--log", log_path],
                          quiet=True)
 
     wait_for(lambda: proc.poll() is not None or up(), timeout=15, what="the demo server")
     if proc.poll() is not None:
-        raise RuntimeError("the demo server could not listen on 127.0.0.1:%d" % DEMO_PORT)
+        raise RuntimeError("the demo server could not listen on 127.0.0.1:%d" % port)
 
 
 def requests(log_path):
