@@ -11,6 +11,7 @@ a message that says which value and why.
 """
 import os
 import re
+import struct
 import subprocess
 import tempfile
 import unicodedata
@@ -146,6 +147,16 @@ def check_maintainer(maintainer):
     return maintainer
 
 
+DEFAULT_VERSION = "1.0.0"
+
+
+def default_maintainer(package):
+    """$DEBFULLNAME <$DEBEMAIL> as Debian's tools take them, else the
+    package's makers at example.org."""
+    full, mail = os.environ.get("DEBFULLNAME"), os.environ.get("DEBEMAIL")
+    return "%s <%s>" % (full, mail) if full and mail else "%s makers <%s@example.org>" % (package, package)
+
+
 def package_name_from(text):
     """A Debian package name made from a title: its Latin letters and digits in
     lower case, every other run of characters a hyphen; None when too little
@@ -232,7 +243,6 @@ def read_constants(folder):
 
 def icon_images(path):
     """The (width, height, index) of each image of an .ico file."""
-    import struct
     with open(path, "rb") as f:
         data = f.read()
     if len(data) < 6 or struct.unpack_from("<HHH", data)[:2] != (0, 1):

@@ -13,8 +13,8 @@
 
 The package's name, version and maintainer come from the options, else from
 PackageName, PackageVersion and PackageMaintainer in the folder's
-constants.cmake, else from the title (the name), 1.0.0 and the package's
-makers at example.org.
+constants.cmake, else from the title (the name), 1.0.0 and $DEBFULLNAME
+<$DEBEMAIL> or the package's makers at example.org.
 """
 import argparse
 import datetime
@@ -22,7 +22,6 @@ import gzip
 import hashlib
 import io
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -57,9 +56,9 @@ class Game:
             raise gf.GameFolderError("no package name can be made from the title %r; give one (make package "
                                      "PACKAGE=NAME, or PackageName in constants.cmake)" % self.title)
         gf.check_package_name(self.name)
-        self.version = gf.check_version(version or constants.get("PackageVersion") or "1.0.0")
+        self.version = gf.check_version(version or constants.get("PackageVersion") or gf.DEFAULT_VERSION)
         self.maintainer = gf.check_maintainer(maintainer or constants.get("PackageMaintainer") or
-                                              "%s makers <%s@example.org>" % (self.name, self.name))
+                                              gf.default_maintainer(self.name))
         for item in ("icon.ico", "skin.order", "skin"):
             if not os.path.exists(os.path.join(self.folder, item)):
                 raise gf.GameFolderError("%s has no %s" % (self.folder, item))

@@ -11,10 +11,11 @@ and portable zip (lintian is part of make package); then:
   it leaves nothing of it, and takes the start-at-logon entry the launcher
   wrote with it (an entry of another program stays);
 - under Wine, the installer's /S installs the launcher, which starts (a second
-  start is told and ends) and cannot be uninstalled while it runs; the silent
-  uninstaller removes the files, the Start menu entry, the registration, the
-  desktop shortcut and the Run value that starts this installation (a value
-  that starts another program stays).
+  start is told and ends) and cannot be installed over while it runs; the
+  silent uninstaller removes the files, the Start menu entry, the
+  registration, the desktop shortcut and the Run value that starts this
+  installation (a value that starts another program stays); installed through
+  its pages, the last page starts the game.
 
 tools/test.sh runs it after the other suites; it builds two trees of its own
 under build-package/. Like every test, run it in a private network namespace:
@@ -22,6 +23,7 @@ under build-package/. Like every test, run it in a private network namespace:
     unshare -n sh -c 'ip link set lo up && /usr/bin/python3 tests/package/package_e2e.py'
 """
 import os
+import re
 import shutil
 import stat
 import struct
@@ -331,8 +333,23 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(wine.desktop_files(TITLE + ".lnk"), [])
         self.assertEqual(registry(RUN_KEY, "TEST"), '"C:\\Games\\Other\\microclient.exe"')
 
+        # Installed through its pages, the last of which starts the game (as
+        # it offers by default); Return takes each page's default button.
+        wine.start(self.setup)
+
+        def next_page():
+            for setup in s.windows("^%s Setup$" % re.escape(TITLE)):
+                s.focus(setup)
+                s.key("Return")
+            return s.windows("^%s$" % re.escape(TITLE))
+        login = harness.wait_for(next_page, timeout=180, interval=2, what="the game started by the installer")[0]
+        self.assertTrue(os.path.isfile(start_menu))
+        x, y, _, _ = s.geometry(login)
+        s.click(x + LOGIN_CLOSE[0], y + LOGIN_CLOSE[1])
+        s.answer(s.wait_window("^提示$"), "Return")
+        s.wait_no_window("^%s$" % re.escape(TITLE), timeout=30)
+
         # The value the launcher writes for this installation goes too.
-        install()
         set_run_value('"C:\\Program Files\\%s\\microclient.exe"' % TITLE)
         uninstall()
         self.assertIsNone(registry(RUN_KEY, "TEST"))

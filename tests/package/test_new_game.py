@@ -32,7 +32,8 @@ class NewGameTest(unittest.TestCase):
         self.dir = os.path.join(self.tmp, "game")
 
     def new_game(self, *args, target=None):
-        return subprocess.run([NEW_GAME, target or self.dir] + list(args), capture_output=True, text=True)
+        env = {k: v for k, v in os.environ.items() if k not in ("DEBFULLNAME", "DEBEMAIL")}
+        return subprocess.run([NEW_GAME, target or self.dir] + list(args), capture_output=True, text=True, env=env)
 
     def test_writes_a_complete_folder_from_the_demo(self):
         res = self.new_game(*BASE)
@@ -87,8 +88,9 @@ class NewGameTest(unittest.TestCase):
         out = os.path.join(self.tmp, "generated")
         script = os.path.join(self.tmp, "configure.cmake")
         with open(script, "w") as f:
-            f.write('cmake_minimum_required(VERSION 3.25)\ninclude("%s/constants.cmake")\nconfigure_file("%s/app/BuildConstants.h.in" '
-                    '"%s/app/BuildConstants.h" @ONLY)\n' % (self.dir, ROOT, out))
+            f.write('cmake_minimum_required(VERSION 3.25)\ninclude("%s/constants.cmake")\n'
+                    'configure_file("%s/app/BuildConstants.h.in" "%s/app/BuildConstants.h" @ONLY)\n'
+                    % (self.dir, ROOT, out))
         subprocess.run(["cmake", "-P", script], check=True, capture_output=True)
         check = os.path.join(self.tmp, "check.cpp")
         with open(check, "w", encoding="utf-8") as f:
@@ -133,6 +135,7 @@ class NewGameTest(unittest.TestCase):
             (with_("--version", "v1"), "not a version"),
             (with_("--maintainer", "Ember team"), "Full Name <address@example.org>"),
             (with_("--icon", "/nonexistent.png"), "is not a file"),
+            (with_("--from", os.path.join(ROOT, "tests", "variants", "no_sizes")), "has no skin to start from"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
