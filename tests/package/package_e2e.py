@@ -338,7 +338,7 @@ class PackageTest(unittest.TestCase):
         wine.start(self.setup)
 
         def next_page():
-            for setup in s.windows("^%s Setup$" % re.escape(TITLE)):
+            for setup in s.windows("^%s Setup" % re.escape(TITLE)):
                 s.focus(setup)
                 s.key("Return")
             return s.windows("^%s$" % re.escape(TITLE))
