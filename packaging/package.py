@@ -374,12 +374,16 @@ def main(argv=None):
     os.makedirs(args.out, exist_ok=True)
     builds = os.path.join(args.build_root, game.name)
     print("== %s %s: %s" % (game.name, game.version, game.title), flush=True)
-    linux_exe = build_linux(game, os.path.join(builds, "linux"))
-    deb = build_deb(game, linux_exe, args.out, when)
-    lintian(deb)
-    windows_exe = build_windows(game, os.path.join(builds, "windows"), os.path.join(builds, "linux", "tools"))
-    setup = build_installer(game, windows_exe, args.out)
-    portable = build_portable_zip(game, windows_exe, args.out, when)
+    try:
+        linux_exe = build_linux(game, os.path.join(builds, "linux"))
+        deb = build_deb(game, linux_exe, args.out, when)
+        lintian(deb)
+        windows_exe = build_windows(game, os.path.join(builds, "windows"), os.path.join(builds, "linux", "tools"))
+        setup = build_installer(game, windows_exe, args.out)
+        portable = build_portable_zip(game, windows_exe, args.out, when)
+    except subprocess.CalledProcessError as exc:
+        sys.stderr.write("package: %s ended with %d\n" % (exc.cmd[0], exc.returncode))
+        return 1
     print("== built\n%s\n%s\n%s" % (deb, setup, portable))
     return 0
 
