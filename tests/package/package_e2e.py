@@ -2,8 +2,9 @@
 """From a game folder to what players install. tools/new-game writes a second
 game with its own login address (the demo game served on another port),
 keyword and name; `make package` builds its Debian package, Windows installer
-and portable zip (lintian is part of make package); then:
+and portable zip; then:
 
+- lintian finds nothing in the .deb but what its overrides name;
 - the .deb installs into a throwaway root with dpkg (its dependencies checked
   against the packages this machine has); its desktop entry is valid and its
   Exec starts the launcher, which shows the second game's login page, hands
@@ -108,6 +109,9 @@ class PackageTest(unittest.TestCase):
         for library in ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "zlib1g"):
             self.assertIn(library, depends)
         self.assertIn(TITLE, field("Description"))
+        # make package ran lintian already; the package must pass it as it is.
+        res = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb], capture_output=True, text=True)
+        self.assertEqual(res.returncode, 0, res.stdout + res.stderr)
         icons = ["/usr/share/icons/hicolor/%dx%d/apps/%s.png" % (n, n, PACKAGE) for n in ICON_SIZES]
         self.assertEqual(self.deb_files(), sorted([
             "/usr/games/" + PACKAGE, "/usr/share/applications/%s.desktop" % PACKAGE,
