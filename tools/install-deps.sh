@@ -3,7 +3,8 @@
 #
 #   tools/install-deps.sh run       building and running the launcher (make run)
 #   tools/install-deps.sh package   and making a game's packages (make package)
-#   tools/install-deps.sh test      and every test and benchmark (make test)
+#   tools/install-deps.sh test      and every test and benchmark (make test);
+#                                   also what it installs without a group
 #   tools/install-deps.sh --list GROUP   prints the packages of GROUP instead
 #
 # Each group holds the ones before it.
@@ -32,7 +33,7 @@ if [ "${1:-}" = --list ]; then
   list=1
   shift
 fi
-case "${1:-}" in
+case "${1:-test}" in
   run) pkgs=("${run[@]}") ;;
   package) pkgs=("${package[@]}") ;;
   test) pkgs=("${test[@]}") ;;
