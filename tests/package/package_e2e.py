@@ -40,7 +40,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "windows"))
 import harness  # noqa: E402
 import wine_harness  # noqa: E402
-from test_game_handoff import QUICK_ENTER, log_in  # noqa: E402
+from test_game_handoff import LOGIN_BUTTON, PASSWORD_FIELD, QUICK_ENTER, USER_FIELD  # noqa: E402
 from test_play_stage import open_settings, play_button  # noqa: E402
 from test_webkit_engine import near, pixel  # noqa: E402
 
@@ -63,6 +63,22 @@ def desktop_entry(path):
                 key, value = line.rstrip("\n").split("=", 1)
                 entry[key] = value
     return entry
+
+
+def wine_program_runs(prefix, name):
+    """Whether a program of that name runs in the Wine prefix (one the shell
+    started is no child of the test)."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                env = f.read().split(b"\0")
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                command = f.read()
+        except OSError:
+            continue
+        if ("WINEPREFIX=" + prefix).encode() in env and name.encode() in command:
+            return True
+    return False
 
 
 def png_size(path):
@@ -219,9 +235,20 @@ class PackageTest(unittest.TestCase):
         # window takes the game over.
         proc, login, overlay = start(2)
         before = len(harness.requests(log))
-        # Without a window manager nothing gives the overlay the keyboard.
-        s.focus(overlay)
-        log_in(s, overlay)
+        for attempt in range(1, 4):
+            # Without a window manager nothing gives the overlay the keyboard,
+            # and under load the login window can take it back; a login the
+            # server refuses for an empty field is tried again.
+            for field, text in ((USER_FIELD, "hero"), (PASSWORD_FIELD, "secret")):
+                s.focus(overlay)
+                s.click(*at(overlay, field))
+                s.focus(overlay)
+                s.xdotool("type", "--delay", "30", text)
+            s.click(*at(overlay, LOGIN_BUTTON))
+            harness.wait_request(log, "/api/login", count=attempt)
+            logins = [r for r in harness.requests(log) if r[1] == "/api/login"]
+            if logins[-1][3] == "200":
+                break
         play = s.wait_window("^Morvane - ", pid=proc.pid, timeout=30)
         harness.wait_request(log, "/game/onload-marker?logged-in=1")
         games = [r for r in harness.requests(log)[before:] if r[1].startswith("/game?")]
@@ -347,11 +374,13 @@ class PackageTest(unittest.TestCase):
                 s.key("Return")
             return s.windows("^%s$" % re.escape(TITLE))
         login = harness.wait_for(next_page, timeout=180, interval=2, what="the game started by the installer")[0]
+        self.assertTrue(wine_program_runs(wine.prefix, "microclient.exe"))
         self.assertTrue(os.path.isfile(start_menu))
         x, y, _, _ = s.geometry(login)
         s.click(x + LOGIN_CLOSE[0], y + LOGIN_CLOSE[1])
         s.answer(s.wait_window("^提示$"), "Return")
-        s.wait_no_window("^%s$" % re.escape(TITLE), timeout=30)
+        harness.wait_for(lambda: not wine_program_runs(wine.prefix, "microclient.exe"), timeout=30,
+                         what="the game's end")
 
         # The value the launcher writes for this installation goes too.
         set_run_value('"C:\\Program Files\\%s\\microclient.exe"' % TITLE)
