@@ -1,20 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the launcher, its tests and its benchmarks need,
-# when missing.
+# Installs the Debian packages one command needs, when missing:
+#
+#   tools/install-deps.sh run       building and running the launcher (make run)
+#   tools/install-deps.sh package   and making a game's packages (make package)
+#   tools/install-deps.sh test      and every test and benchmark (make test);
+#                                   also what it installs without a group
+#   tools/install-deps.sh --list GROUP   prints the packages of GROUP instead
+#
+# Each group holds the ones before it.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-      libgtk-3-dev libwebkit2gtk-4.1-dev libstb-dev zlib1g-dev
-      libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth xdotool x11-utils imagemagick openbox wmctrl trayer
+
+run=(cmake ninja-build g++ pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libstb-dev zlib1g-dev
+     # the demo game's server; CJK glyphs for the launcher's texts; xdg-open for its links
+     python3 fonts-noto-cjk xdg-utils
+     # make run without a display walks through the launcher on Xvfb and takes screenshots
+     xvfb xauth xdotool x11-utils imagemagick)
+package=("${run[@]}"
+         # the Debian package: dependencies, checks, icons
+         dpkg-dev lintian
+         # the Windows launcher, its installer and zip
+         g++-mingw-w64-x86-64 libz-mingw-w64-dev nsis)
+test=("${package[@]}"
+      clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+      openbox wmctrl trayer desktop-file-utils
       # a private session bus and a StatusNotifierItem tray of the tests' own
       dbus-daemon python3-gi gir1.2-gtk-3.0
       # a compositing manager, for the scenario of a compositing desktop
       picom
-      python3 fonts-noto-cjk
-      # the Windows builds (64- and 32-bit) and their tests under Wine
-      g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev googletest wine wine64
+      # the 32-bit Windows build, and the Windows builds' tests under Wine
+      g++-mingw-w64-i686 googletest wine wine64
       # the browsers bench/startup_memory.py measures beside the launcher
       surf chromium)
+
+list=0
+if [ "${1:-}" = --list ]; then
+  list=1
+  shift
+fi
+group=${1:-test}
+case "$group" in
+  run) pkgs=("${run[@]}") ;;
+  package) pkgs=("${package[@]}") ;;
+  test) pkgs=("${test[@]}") ;;
+  *) echo "usage: $0 [--list] run|package|test" >&2; exit 2 ;;
+esac
+if [ $list -eq 1 ]; then
+  printf '%s\n' "${pkgs[@]}"
+  exit 0
+fi
+
 apt_options=(-o DPkg::Lock::Timeout=900)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -40,7 +74,7 @@ runs_32bit_programs() {
 # 32-bit Wine for the tests of the 32-bit build, from Debian's i386
 # architecture, where the machine can run it.
 multiarch=()
-if [ "$(dpkg --print-architecture)" = amd64 ] && runs_32bit_programs; then
+if [ "$group" = test ] && [ "$(dpkg --print-architecture)" = amd64 ] && runs_32bit_programs; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $sudo dpkg --add-architecture i386
   fi

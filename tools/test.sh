@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit, headless and end-to-end tests of the
 # program build, the unit and headless tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, each libFuzzer target for a bounded time, and
-# the 64- and 32-bit Windows builds with their tests under Wine (the 32-bit
-# ones where 32-bit Wine runs).
+# UndefinedBehaviorSanitizer, each libFuzzer target for a bounded time, the
+# 64- and 32-bit Windows builds with their tests under Wine (the 32-bit ones
+# where 32-bit Wine runs), and the packages of a second game made with
+# tools/new-game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${MC_FUZZ_SECONDS:-20}
 
 echo "== program build and its tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TESTS=ON -DMC_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
@@ -42,5 +43,8 @@ if /usr/lib/wine/wine --version >/dev/null 2>&1; then
 else
   echo "-- 32-bit Wine cannot run on this machine: the 32-bit build is built, its tests are not run"
 fi
+
+echo "== packages of a second game: Debian package, Windows installer, portable zip"
+/usr/bin/python3 tests/package/package_e2e.py
 
 echo "== all tests passed"

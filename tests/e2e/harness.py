@@ -337,11 +337,12 @@ def start_server(session, argv, port=DEMO_PORT):
         raise RuntimeError("%s could not listen on 127.0.0.1:%d" % (argv[0], port))
 
 
-def start_demo_server(session, log_path):
+def start_demo_server(session, log_path, port=DEMO_PORT):
     """Starts the bundled demo game on the loopback port the shipped
-    configuration names, logging every request to log_path."""
+    configuration names (or another), logging every request to log_path."""
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    start_server(session, [os.path.join(root, "demo", "serve.sh"), "--port", str(DEMO_PORT), "--log", log_path])
+    start_server(session, [os.path.join(root, "demo", "serve.sh"), "--port", str(port), "--log", log_path],
+                 port)
 
 
 def requests(log_path):
