@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/BuildConstants.h"
-#include "app/ClientConfig.h"
+#include "config/BuildConstants.h"
+#include "config/ClientConfig.h"
 #include "login/MircroClientWebFrame.h"
 #include "ui/UIControl.h"
 

@@ -1,6 +1,6 @@
 #include "login/MircroClientWebFrame.h"
 
-#include "app/ClientConfig.h"
+#include "config/ClientConfig.h"
 #include "login/GameAddress.h"
 #include "login/LoginWindowInstance.h"
 #include "login/MicroClientLogin.h"

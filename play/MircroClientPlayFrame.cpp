@@ -1,6 +1,6 @@
 #include "play/MircroClientPlayFrame.h"
 
-#include "app/BuildConstants.h"
+#include "config/BuildConstants.h"
 #include "login/LoginWindowInstance.h"
 #include "login/MicroClientLogin.h"
 #include "play/ColorSkinWindow.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/ClientConfig.h"
+#include "config/ClientConfig.h"
 #include "ui/UIManager.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ClientConfig.h"
+#include "config/ClientConfig.h"
 #include "platform/headless/HeadlessPresenter.h"
 #include "platform/utf.h"
 #include "tools/SkinPacker.h"

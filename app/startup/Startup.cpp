@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/BuildConstants.h"
-#include "app/ClientConfig.h"
+#include "config/BuildConstants.h"
+#include "config/ClientConfig.h"
 #include "login/LoginWindowInstance.h"
 #include "login/MicroClientLogin.h"
 #include "platform/com.h"

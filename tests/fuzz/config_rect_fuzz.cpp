@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ClientConfig.h"
+#include "config/ClientConfig.h"
 
 namespace {
 

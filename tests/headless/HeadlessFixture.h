@@ -12,7 +12,7 @@
 #include <vector>
 #include <string>
 
-#include "app/ClientConfig.h"
+#include "config/ClientConfig.h"
 #include "app/startup/Startup.h"
 #include "login/MicroClientLogin.h"
 #include "login/LoginWindowInstance.h"

@@ -1,4 +1,4 @@
-#include "app/ClientConfig.h"
+#include "config/ClientConfig.h"
 
 #include <gtest/gtest.h>
 
