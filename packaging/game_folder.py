@@ -4,10 +4,10 @@ png/). Reading, checking and writing the values that tools/new-game and
 packaging/package.py deal with.
 
 Every value ends up in more than one language: the configuration document
-(XML attribute values), constants.cmake (CMake quoted arguments) and, through
-the build, a C++ string literal; the title also names files on both systems
-and the packages. The checks here refuse what any of them cannot carry, with
-a message that says which value and why.
+(XML attribute values) and constants.cmake (CMake quoted arguments), which
+the build turns into escaped C++ string literals; the title also names files
+on both systems and the packages. The checks here refuse what any of them
+cannot carry, with a message that says which value and why.
 """
 import os
 import re
@@ -59,27 +59,8 @@ def check_text(what, text):
     return text
 
 
-def check_compiled(what, text):
-    """An address of constants.cmake: the build puts it into a C++ string
-    literal as it stands, where a quotation mark or backslash ends or escapes
-    the literal and a trigraph (two question marks and one of =/'()!<>-)
-    stops the build."""
-    check_text(what, text)
-    for c, instead in (('"', "%22"), ("\\", "%5C")):
-        if c in text:
-            raise GameFolderError("%s holds %s, which the program cannot be built with; write it as %s"
-                                  % (what, c, instead))
-    m = re.search(r"\?\?[=/'()!<>-]", text)
-    if m:
-        raise GameFolderError("%s holds %r, which the C++ compiler reads as a trigraph; write one of the question "
-                              "marks as %%3F" % (what, m.group(0)))
-    return text
-
-
 def check_title(title):
-    """The game's title: a compiled constant that also names files. The
-    characters file names refuse include every one a C++ string literal
-    cannot carry as it stands (quotation mark, backslash, question mark)."""
+    """The game's title: a compiled constant that also names files."""
     what = "the title %r" % title
     check_text(what, title)
     bad = sorted({c for c in title if c in FILE_NAME_FORBIDDEN})
@@ -109,7 +90,7 @@ def check_client_name(name):
     return name
 
 
-def check_url(what, url, compiled=False):
+def check_url(what, url):
     """An absolute http or https address with a host. Characters that may not
     stand in an address as they are (blanks, quotation marks, angle brackets,
     backslashes) must be percent-encoded."""
@@ -122,8 +103,6 @@ def check_url(what, url, compiled=False):
     parts = urllib.parse.urlsplit(url)
     if parts.scheme not in ("http", "https") or not parts.netloc:
         raise GameFolderError("%s (%s) is not an http:// or https:// address with a host" % (what, url))
-    if compiled:
-        check_compiled(what, url)
     return url
 
 

@@ -47,7 +47,7 @@ class Game:
         self.folder = os.path.abspath(folder)
         constants = gf.read_constants(self.folder)
         self.title = gf.check_title(constants["GameTitle"])
-        self.links = {key: gf.check_url("the address %s" % key, constants.get(key, ""), compiled=True)
+        self.links = {key: gf.check_url("the address %s" % key, constants.get(key, ""))
                       for key in gf.LINKS}
         self.client_name = dict(gf.read_config_entries(self.folder)).get("clientName", "")
         self.name = name or constants.get("PackageName") or gf.package_name_from(self.title) or \

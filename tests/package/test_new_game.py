@@ -65,8 +65,10 @@ class NewGameTest(unittest.TestCase):
         title = "Ember & Frost 二 $HOME ${X}; @GameTitle@ 'q' #1 %20 😀"
         keyword = '"<&game>"'
         url = "https://play.example.com:8443/login?a=1&b=%22x%22#top"
-        links = {"OfficialSiteUrl": "https://example.com", "ForumUrl": "http://bbs.example.com/?t=$x;y&z",
-                 "RechargeUrl": "https://pay.example.com/?u=@GameTitle@", "SupportChatUrl":
+        # Two question marks before one of =/'()!<>- would be a trigraph in a
+        # C++ literal written as the text stands.
+        links = {"OfficialSiteUrl": "https://example.com", "ForumUrl": "http://bbs.example.com/?t=$x;y&z??=1",
+                 "RechargeUrl": "https://pay.example.com/?u=@GameTitle@&b=??/&c=??(", "SupportChatUrl":
                  "http://chat.example.com/msgrd?v=1&uin=800012345&site=qq&menu=yes"}
         res = self.new_game("--name", name, "--title", title, "--url", url, "--keyword", keyword,
                             "--official-site", links["OfficialSiteUrl"], "--forum", links["ForumUrl"],
@@ -82,19 +84,18 @@ class NewGameTest(unittest.TestCase):
         self.assertEqual((constants["PackageName"], constants["PackageVersion"], constants["PackageMaintainer"]),
                          ("ember-frost", "2.1~rc1", "Studio Ember <team@ember.example>"))
 
-        # The build puts the constants into C++ literals (app/BuildConstants.h.in):
+        # The build puts the constants into C++ literals (config/BuildConstants.cmake):
         # the header compiles with the project's warnings as errors and holds
         # each value exactly.
         out = os.path.join(self.tmp, "generated")
         script = os.path.join(self.tmp, "configure.cmake")
         with open(script, "w") as f:
-            f.write('cmake_minimum_required(VERSION 3.25)\ninclude("%s/constants.cmake")\n'
-                    'configure_file("%s/app/BuildConstants.h.in" "%s/app/BuildConstants.h" @ONLY)\n'
-                    % (self.dir, ROOT, out))
+            f.write('cmake_minimum_required(VERSION 3.25)\ninclude("%s/config/BuildConstants.cmake")\n'
+                    'mc_build_constants("%s/config/BuildConstants.h" "%s")\n' % (ROOT, out, self.dir))
         subprocess.run(["cmake", "-P", script], check=True, capture_output=True)
         check = os.path.join(self.tmp, "check.cpp")
         with open(check, "w", encoding="utf-8") as f:
-            f.write('#include <string_view>\n#include "app/BuildConstants.h"\n')
+            f.write('#include <string_view>\n#include "config/BuildConstants.h"\n')
             for key, value in [("GameTitle", title)] + list(links.items()):
                 f.write("static_assert(std::u16string_view(%s) == %s);\n" % (key, cpp_u16(value)))
         res = subprocess.run(["g++", "-std=c++20", "-Wall", "-Wextra", "-Werror", "-fsyntax-only",
@@ -129,8 +130,6 @@ class NewGameTest(unittest.TestCase):
             (with_("--url", "http://a/<x>"), "percent-encoded (%3C, %3E)"),
             (with_("--url", "http://a/b c"), "percent-encoded (%20)"),
             (with_("--forum", "http://a/\\x"), "percent-encoded (%5C)"),
-            (with_("--support", "http://a/??="), "trigraph"),
-            (with_("--recharge", "http://a/?q=??/"), "trigraph"),
             (with_("--package", "Ember_Frost"), "not a Debian package name"),
             (with_("--version", "v1"), "not a version"),
             (with_("--maintainer", "Ember team"), "Full Name <address@example.org>"),

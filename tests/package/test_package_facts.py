@@ -31,6 +31,7 @@ class PackageFactsTest(unittest.TestCase):
             # constants.cmake additions, folder name, options -> name, version, maintainer
             ("", "game", {}, made("morvane")),
             ('set(GameTitle "Été Noir 2")\n', "game", {}, made("ete-noir-2")),
+            ('set(ForumUrl "http://x/??(")\n', "game", {}, made("morvane")),
             ('set(GameTitle "永恒之战")\n', "yongheng", {}, made("yongheng")),
             ('set(PackageName "mv")\nset(PackageVersion "2.0~beta1")\n'
              'set(PackageMaintainer "Studio <s@studio.example>")\n',
@@ -48,7 +49,6 @@ class PackageFactsTest(unittest.TestCase):
         cases = [
             ('set(GameTitle "Morvane/2")\n', "game", "names the desktop shortcut"),
             ('set(GameTitle "永恒之战")\n', "游戏", "make package PACKAGE=NAME"),
-            ('set(ForumUrl "http://x/??(")\n', "game", "trigraph"),
             ('set(RechargeUrl "recharge")\n', "game", "not an http:// or https:// address"),
             ('set(PackageName "Morvane")\n', "game", "not a Debian package name"),
             ('set(PackageMaintainer "nobody")\n', "game", "Full Name <address@example.org>"),
