@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "ui/Markup.h"
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 #include "ui/ValueParse.h"
 
 namespace {

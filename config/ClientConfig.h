@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "platform/win32.h"
-#include "ui/UIString.h"
+#include "ui/DuiString.h"
 
 struct ClientConfig {
   CDuiString loginURL;

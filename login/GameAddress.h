@@ -2,7 +2,7 @@
 // window.
 #pragma once
 
-#include "ui/UIString.h"
+#include "ui/DuiString.h"
 
 // Text in front of an "http://" further on (a redirect wrapper) is dropped.
 // Only an http: or https: address opens in the play window: for any other

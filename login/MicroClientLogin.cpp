@@ -5,7 +5,7 @@
 #include "config/BuildConstants.h"
 #include "config/ClientConfig.h"
 #include "login/MircroClientWebFrame.h"
-#include "ui/UIControl.h"
+#include "ui/ControlUI.h"
 
 namespace {
 

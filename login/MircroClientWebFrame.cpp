@@ -5,7 +5,7 @@
 #include "login/LoginWindowInstance.h"
 #include "login/MicroClientLogin.h"
 #include "play/MircroClientPlayFrame.h"
-#include "ui/UIWebBrowser.h"
+#include "ui/WebBrowserUI.h"
 
 namespace {
 constexpr UINT kSkinPackageResource = 101;

@@ -6,7 +6,7 @@
 #include "platform/winreg.h"
 #include "play/BrowserCache.h"
 #include "play/MircroClientPlayFrame.h"
-#include "ui/UIControl.h"
+#include "ui/ControlUI.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "login/LoginWindowInstance.h"
 #include "login/MicroClientLogin.h"
 #include "play/ColorSkinWindow.h"
+#include "ui/ControlUI.h"
 #include "ui/RenderEngine.h"
-#include "ui/UIControl.h"
-#include "ui/UIWebBrowser.h"
+#include "ui/WebBrowserUI.h"
 
 namespace {
 

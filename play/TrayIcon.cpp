@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "config/ClientConfig.h"
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 
 namespace {
 constexpr UINT kTrayMenuResource = 105;

@@ -16,8 +16,8 @@
 #include "platform/headless/HeadlessPresenter.h"
 #include "platform/utf.h"
 #include "tools/SkinPacker.h"
-#include "ui/UIContainer.h"
-#include "ui/UIControl.h"
+#include "ui/ContainerUI.h"
+#include "ui/ControlUI.h"
 #include "ui/WindowImplBase.h"
 
 namespace {

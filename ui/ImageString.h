@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "ui/UIString.h"
+#include "ui/DuiString.h"
 
 // One image of a string with the values of every key as they stood when the
 // image was complete. Numbers are as written; CRenderEngine applies them.

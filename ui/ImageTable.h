@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "ui/DuiString.h"
 #include "ui/Painter.h"
-#include "ui/UIString.h"
 
 struct TImageInfo {
   std::vector<std::uint32_t> pixels;  // premultiplied 0xAARRGGBB, top row first, width pixels a row

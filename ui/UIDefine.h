@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/win32.h"
-#include "ui/UIString.h"
+#include "ui/DuiString.h"
 
 class CControlUI;
 class CPaintManagerUI;

@@ -1,7 +1,7 @@
 #include "ui/WindowImplBase.h"
 
-#include "ui/UIControl.h"
-#include "ui/UIDlgBuilder.h"
+#include "ui/ControlUI.h"
+#include "ui/DialogBuilder.h"
 #include "ui/UIRect.h"
 
 namespace {

@@ -5,9 +5,9 @@
 // turns clicks into OnClick and handles the default keys.
 #pragma once
 
-#include "ui/UIBase.h"
+#include "ui/PaintManagerUI.h"
 #include "ui/UIDefine.h"
-#include "ui/UIManager.h"
+#include "ui/WindowWnd.h"
 
 class WindowImplBase : public CWindowWnd,
                        public INotifyUI,

@@ -8,7 +8,7 @@
 #include "login/LoginWindowInstance.h"
 #include "login/MicroClientLogin.h"
 #include "platform/com.h"
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/UIControl.h"
-#include "ui/UIDlgBuilder.h"
-#include "ui/UIManager.h"
+#include "ui/ControlUI.h"
+#include "ui/DialogBuilder.h"
+#include "ui/PaintManagerUI.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<unsigned char> bytes(data, data + size);

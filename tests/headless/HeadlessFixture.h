@@ -18,7 +18,7 @@
 #include "login/LoginWindowInstance.h"
 #include "platform/headless/HeadlessPresenter.h"
 #include "platform/resources.h"
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 
 class HeadlessTest : public ::testing::Test {
  protected:

@@ -2,7 +2,7 @@
 // skin package.
 #pragma once
 
-#include "ui/UIControl.h"
+#include "ui/ControlUI.h"
 #include "ui/WindowImplBase.h"
 
 class SkinWindow : public WindowImplBase {

@@ -10,7 +10,7 @@
 #include "HeadlessFixture.h"
 #include "platform/headless/ScriptedBrowser.h"
 #include "platform/utf.h"
-#include "ui/UIWebBrowser.h"
+#include "ui/WebBrowserUI.h"
 #include "ui/WindowImplBase.h"
 
 using platform::headless::ScriptedBrowser;

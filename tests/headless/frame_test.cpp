@@ -4,7 +4,7 @@
 #include "HeadlessFixture.h"
 #include "app/startup/Startup.h"
 #include "login/MicroClientLogin.h"
-#include "ui/UIControl.h"
+#include "ui/ControlUI.h"
 #include "ui/WindowImplBase.h"
 
 namespace {

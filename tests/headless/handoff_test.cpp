@@ -10,7 +10,7 @@
 #include "login/MircroClientWebFrame.h"
 #include "platform/headless/ScriptedBrowser.h"
 #include "play/MircroClientPlayFrame.h"
-#include "ui/UIControl.h"
+#include "ui/ControlUI.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "login/MicroClientLogin.h"
 #include "login/MircroClientWebFrame.h"
 #include "platform/resources.h"
-#include "ui/UIControl.h"
+#include "ui/ControlUI.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "play/BrowserCache.h"
 #include "play/ColorSkinWindow.h"
 #include "play/MircroClientPlayFrame.h"
-#include "ui/UIControl.h"
+#include "ui/ControlUI.h"
 #include "play/TrayIcon.h"
 
 namespace {

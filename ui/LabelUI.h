@@ -2,7 +2,7 @@
 // text (the window is not dragged by it).
 #pragma once
 
-#include "ui/UIControl.h"
+#include "ui/ControlUI.h"
 
 class CLabelUI : public CControlUI {
  public:

@@ -1,9 +1,9 @@
-#include "ui/UIContainer.h"
+#include "ui/ContainerUI.h"
 
 #include <algorithm>
 
 #include "ui/LayoutMath.h"
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 #include "ui/UIRect.h"
 
 CContainerUI::CContainerUI() = default;

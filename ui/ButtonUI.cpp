@@ -1,6 +1,6 @@
-#include "ui/UIButton.h"
+#include "ui/ButtonUI.h"
 
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 #include "ui/UIRect.h"
 
 CButtonUI::CButtonUI() { m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX; }

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "platform/webbrowser.h"
-#include "ui/UIActiveX.h"
+#include "ui/ActiveXUI.h"
 #include "ui/WebBrowserEventHandler.h"
 
 class CWebBrowserUI : public CActiveXUI,

@@ -1,6 +1,6 @@
-#include "ui/UIBase.h"
+#include "ui/WindowWnd.h"
 
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 
 bool CWindowWnd::RegisterWindowClass() {
   WNDCLASSW wc{};

@@ -1,6 +1,6 @@
-#include "ui/UIWebBrowser.h"
+#include "ui/WebBrowserUI.h"
 
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 #include "ui/ValueParse.h"
 
 namespace {

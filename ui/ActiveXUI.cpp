@@ -1,6 +1,6 @@
-#include "ui/UIActiveX.h"
+#include "ui/ActiveXUI.h"
 
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 #include "ui/ValueParse.h"
 
 // The client site the hosted object talks to, and its in-place site: the

@@ -1,15 +1,15 @@
-#include "ui/UIDlgBuilder.h"
+#include "ui/DialogBuilder.h"
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "ui/SkinPackage.h"
-#include "ui/UIButton.h"
-#include "ui/UIContainer.h"
-#include "ui/UILabel.h"
-#include "ui/UIManager.h"
-#include "ui/UIWebBrowser.h"
+#include "ui/ButtonUI.h"
+#include "ui/ContainerUI.h"
+#include "ui/LabelUI.h"
+#include "ui/PaintManagerUI.h"
+#include "ui/WebBrowserUI.h"
 #include "ui/ValueParse.h"
 #include "platform/utf.h"
 

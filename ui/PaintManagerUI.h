@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "ui/DuiString.h"
 #include "ui/UIDefine.h"
-#include "ui/UIString.h"
 
 class CControlUI;
 class CImageTable;

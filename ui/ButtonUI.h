@@ -1,7 +1,7 @@
 // CButtonUI: a push button drawn with state images that reports "click".
 #pragma once
 
-#include "ui/UILabel.h"
+#include "ui/LabelUI.h"
 
 class CButtonUI : public CLabelUI {
  public:

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/UIControl.h"
+#include "ui/ControlUI.h"
 
 class CContainerUI : public CControlUI {
  public:

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/win32.h"
-#include "ui/UIString.h"
+#include "ui/DuiString.h"
 
 class CWindowWnd {
  public:

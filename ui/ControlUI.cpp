@@ -1,6 +1,6 @@
-#include "ui/UIControl.h"
+#include "ui/ControlUI.h"
 
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 #include "ui/UIRect.h"
 #include "ui/ValueParse.h"
 

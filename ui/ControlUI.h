@@ -3,9 +3,9 @@
 // their children.
 #pragma once
 
+#include "ui/DuiString.h"
 #include "ui/UIDefine.h"
 #include "ui/UIPaintContext.h"
-#include "ui/UIString.h"
 
 class CControlUI;
 using FINDCONTROLPROC = CControlUI* (*)(CControlUI*, LPVOID);

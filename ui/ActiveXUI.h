@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/ole.h"
-#include "ui/UIControl.h"
+#include "ui/ControlUI.h"
 
 class CActiveXUI : public CControlUI {
  public:

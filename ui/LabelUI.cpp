@@ -1,6 +1,6 @@
-#include "ui/UILabel.h"
+#include "ui/LabelUI.h"
 
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 #include "ui/ValueParse.h"
 
 LPCWSTR CLabelUI::GetClass() const { return _T("LabelUI"); }

@@ -1,4 +1,4 @@
-#include "ui/UIManager.h"
+#include "ui/PaintManagerUI.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,11 +6,11 @@
 #include <iterator>
 
 #include "platform/utf.h"
+#include "ui/ControlUI.h"
 #include "ui/ImageTable.h"
 #include "ui/Painter.h"
 #include "ui/RenderEngine.h"
 #include "ui/SkinPackage.h"
-#include "ui/UIControl.h"
 #include "ui/UIPaintContext.h"
 #include "ui/UIRect.h"
 #include "ui/ValueParse.h"
