@@ -18,6 +18,7 @@
 #include "tools/SkinPacker.h"
 #include "ui/ContainerUI.h"
 #include "ui/ControlUI.h"
+#include "ui/UIProcess.h"
 #include "ui/WindowImplBase.h"
 
 namespace {
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
   platform::headless::HeadlessPresenter screen;
   screen.SetScreen(RECT{0, 0, 4096, 4096}, RECT{0, 0, 4096, 4096});
   CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
-  if (!CPaintManagerUI::SetResourceZip(archive.data(), archive.size())) {
+  if (!UIProcess::SetResourceZip(archive.data(), archive.size())) {
     std::fprintf(stderr, "skin_preview: the packed skin cannot be opened\n");
     return 1;
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ui/LayoutMath.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/UIRect.h"
 
@@ -134,60 +133,9 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT fl
   return nullptr;
 }
 
-namespace {
-
-// Collects the children that take part in a box layout.
-std::vector<CControlUI*> LaidOutChildren(const std::vector<std::unique_ptr<CControlUI>>& items) {
+std::vector<CControlUI*> CContainerUI::LaidOutChildren() const {
   std::vector<CControlUI*> out;
-  for (auto& item : items)
+  for (auto& item : m_items)
     if (item->IsVisible() && !item->IsFloat()) out.push_back(item.get());
   return out;
-}
-
-}  // namespace
-
-LPCWSTR CVerticalLayoutUI::GetClass() const { return _T("VerticalLayoutUI"); }
-
-LPVOID CVerticalLayoutUI::GetInterface(LPCWSTR name) {
-  if (CDuiString(name) == _T("VerticalLayout")) return this;
-  return CContainerUI::GetInterface(name);
-}
-
-void CVerticalLayoutUI::LayoutChildren(const RECT& rc) {
-  const std::vector<CControlUI*> children = LaidOutChildren(m_items);
-  const SIZE available{rc.right - rc.left, rc.bottom - rc.top};
-  std::vector<ui::LayoutItem> axis;
-  for (CControlUI* c : children)
-    axis.push_back(ui::LayoutItem{c->EstimateSize(available).cy, c->GetMinHeight(), c->GetMaxHeight()});
-  const std::vector<int> heights = ui::DistributeAxis(axis, available.cy);
-  int y = rc.top;
-  for (size_t i = 0; i < children.size(); ++i) {
-    CControlUI* c = children[i];
-    const int w = ui::CrossExtent(c->GetFixedWidth(), available.cx, c->GetMinWidth(), c->GetMaxWidth());
-    c->SetPos(RECT{rc.left, y, rc.left + w, y + heights[i]}, false);
-    y += heights[i];
-  }
-}
-
-LPCWSTR CHorizontalLayoutUI::GetClass() const { return _T("HorizontalLayoutUI"); }
-
-LPVOID CHorizontalLayoutUI::GetInterface(LPCWSTR name) {
-  if (CDuiString(name) == _T("HorizontalLayout")) return this;
-  return CContainerUI::GetInterface(name);
-}
-
-void CHorizontalLayoutUI::LayoutChildren(const RECT& rc) {
-  const std::vector<CControlUI*> children = LaidOutChildren(m_items);
-  const SIZE available{rc.right - rc.left, rc.bottom - rc.top};
-  std::vector<ui::LayoutItem> axis;
-  for (CControlUI* c : children)
-    axis.push_back(ui::LayoutItem{c->EstimateSize(available).cx, c->GetMinWidth(), c->GetMaxWidth()});
-  const std::vector<int> widths = ui::DistributeAxis(axis, available.cx);
-  int x = rc.left;
-  for (size_t i = 0; i < children.size(); ++i) {
-    CControlUI* c = children[i];
-    const int h = ui::CrossExtent(c->GetFixedHeight(), available.cy, c->GetMinHeight(), c->GetMaxHeight());
-    c->SetPos(RECT{x, rc.top, x + widths[i], rc.top + h}, false);
-    x += widths[i];
-  }
 }

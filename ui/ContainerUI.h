@@ -36,24 +36,8 @@ class CContainerUI : public CControlUI {
   void SetFloatPos(CControlUI* child);
   // Lays out the children that are not float inside rc.
   virtual void LayoutChildren(const RECT& rc);
+  // The children that take part in a box layout: visible and not float.
+  std::vector<CControlUI*> LaidOutChildren() const;
 
   std::vector<std::unique_ptr<CControlUI>> m_items;
-};
-
-class CVerticalLayoutUI : public CContainerUI {
- public:
-  LPCWSTR GetClass() const override;
-  LPVOID GetInterface(LPCWSTR name) override;
-
- protected:
-  void LayoutChildren(const RECT& rc) override;
-};
-
-class CHorizontalLayoutUI : public CContainerUI {
- public:
-  LPCWSTR GetClass() const override;
-  LPVOID GetInterface(LPCWSTR name) override;
-
- protected:
-  void LayoutChildren(const RECT& rc) override;
 };

@@ -4,13 +4,17 @@
 #include <iterator>
 #include <string>
 
-#include "ui/SkinPackage.h"
 #include "ui/ButtonUI.h"
 #include "ui/ContainerUI.h"
+#include "ui/HorizontalLayoutUI.h"
 #include "ui/LabelUI.h"
 #include "ui/PaintManagerUI.h"
-#include "ui/WebBrowserUI.h"
+#include "ui/SkinPackage.h"
+#include "ui/TextUI.h"
+#include "ui/UIProcess.h"
 #include "ui/ValueParse.h"
+#include "ui/VerticalLayoutUI.h"
+#include "ui/WebBrowserUI.h"
 #include "platform/utf.h"
 
 namespace {
@@ -54,8 +58,8 @@ CControlUI* CDialogBuilder::CreateKnownControl(LPCWSTR element) {
 
 bool CDialogBuilder::ReadLayoutBytes(LPCWSTR name, std::vector<unsigned char>& out) {
   out.clear();
-  if (CSkinPackage* package = CPaintManagerUI::GetSkinPackage()) return package->ReadLayout(name, out);
-  const std::string path = platform::Utf16ToUtf8((CPaintManagerUI::GetResourcePath() + CDuiString(name)).view());
+  if (CSkinPackage* package = UIProcess::GetSkinPackage()) return package->ReadLayout(name, out);
+  const std::string path = platform::Utf16ToUtf8((UIProcess::GetResourcePath() + CDuiString(name)).view());
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -89,5 +89,3 @@ void CLabelUI::PaintText(UIPaintContext& ctx) {
   if (color == 0) color = IsEnabled() ? m_pManager->GetDefaultFontColor() : m_pManager->GetDefaultDisabledColor();
   m_pManager->DrawText(ctx, m_rcItem, m_sText, color, m_iFont, m_uTextStyle);
 }
-
-LPCWSTR CTextUI::GetClass() const { return _T("TextUI"); }

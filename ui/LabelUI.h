@@ -1,5 +1,4 @@
-// CLabelUI: one line of text. CTextUI is a label the hit test treats as
-// text (the window is not dragged by it).
+// CLabelUI: one line of text.
 #pragma once
 
 #include "ui/ControlUI.h"
@@ -31,9 +30,4 @@ class CLabelUI : public CControlUI {
   DWORD m_dwTextColor = 0;
   DWORD m_dwDisabledTextColor = 0;
   int m_iFont = -1;
-};
-
-class CTextUI : public CLabelUI {
- public:
-  LPCWSTR GetClass() const override;
 };

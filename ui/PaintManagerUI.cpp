@@ -17,20 +17,6 @@
 
 namespace {
 
-// What the process shares between its windows.
-struct ProcessState {
-  HINSTANCE instance = nullptr;
-  HINSTANCE resourceDll = nullptr;
-  CDuiString resourcePath;
-  CSkinPackage package;
-  std::vector<CPaintManagerUI*> managers;  // creation order
-};
-
-ProcessState& State() {
-  static ProcessState state;
-  return state;
-}
-
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -57,108 +43,6 @@ constexpr UINT kMsgLayeredPaint = WM_APP + 0x3F01;
 
 }  // namespace
 
-// ---- process-wide ---------------------------------------------------------------------
-
-void CPaintManagerUI::SetInstance(HINSTANCE instance) { State().instance = instance; }
-HINSTANCE CPaintManagerUI::GetInstance() { return State().instance; }
-void CPaintManagerUI::SetResourceDll(HINSTANCE instance) { State().resourceDll = instance; }
-HINSTANCE CPaintManagerUI::GetResourceDll() {
-  return State().resourceDll ? State().resourceDll : State().instance;
-}
-
-CDuiString CPaintManagerUI::GetInstancePath() {
-  WCHAR path[MAX_PATH + 1] = {};
-  if (::GetModuleFileNameW(GetInstance(), path, MAX_PATH) == 0) return {};
-  CDuiString full(path);
-  int cut = -1;
-  for (int i = 0; i < full.GetLength(); ++i)
-    if (path[i] == '/' || path[i] == '\\') cut = i;
-  return full.Left(cut + 1);
-}
-
-void CPaintManagerUI::SetResourcePath(LPCWSTR path) {
-  CDuiString p(path);
-  // The frame joins the program folder and ".\\"; on Linux a backslash is an
-  // ordinary file name character, so it is read as a separator here.
-  WString s = p.str();
-  std::replace(s.begin(), s.end(), _T('\\'), _T('/'));
-  if (!s.empty() && s.back() != _T('/')) s += _T('/');
-  State().resourcePath = CDuiString(s);
-}
-
-const CDuiString& CPaintManagerUI::GetResourcePath() { return State().resourcePath; }
-
-bool CPaintManagerUI::SetResourceZip(const void* data, size_t size) {
-  ProcessState& st = State();
-  if (st.package.IsOpen()) return true;
-  if (!data || size == 0) return false;
-  return st.package.Open(data, size);
-}
-
-bool CPaintManagerUI::IsResourceZipLoaded() { return State().package.IsOpen(); }
-
-CSkinPackage* CPaintManagerUI::GetSkinPackage() {
-  return State().package.IsOpen() ? &State().package : nullptr;
-}
-
-void CPaintManagerUI::ResetProcessState() {
-  ProcessState& st = State();
-  st.package.Close();
-  st.resourcePath = CDuiString();
-}
-
-void CPaintManagerUI::MessageLoop() {
-  MSG msg{};
-  while (::GetMessageW(&msg, nullptr, 0, 0)) {
-    if (!CPaintManagerUI::TranslateMessage(&msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
-}
-
-bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
-  if (!msg || !msg->hwnd) return false;
-  const std::vector<CPaintManagerUI*>& managers = State().managers;
-  CPaintManagerUI* target = nullptr;
-  for (CPaintManagerUI* m : managers) {
-    if (m->m_hWndPaint == msg->hwnd) {
-      target = m;
-      break;
-    }
-  }
-  if (!target) {
-    // A child window's message goes to the first created skinned window above
-    // it; the owner counts as the parent of a popup.
-    std::vector<HWND> chain;
-    for (HWND h = msg->hwnd; h && chain.size() < 64;) {
-      chain.push_back(h);
-      const bool child = (static_cast<DWORD>(::GetWindowLongW(h, GWL_STYLE)) & WS_CHILD) != 0;
-      h = child ? ::GetParent(h) : ::GetWindow(h, GW_OWNER);
-    }
-    for (CPaintManagerUI* m : managers) {
-      if (std::find(chain.begin(), chain.end(), m->m_hWndPaint) != chain.end()) {
-        target = m;
-        break;
-      }
-    }
-  }
-  if (!target) return false;
-  MSG copy = *msg;
-  if (target->TranslateAccelerator(&copy)) return true;
-  LRESULT lRes = 0;
-  if (target->PreMessageHandler(msg->message, msg->wParam, msg->lParam, lRes)) return true;
-  // Tab walks the window's own controls. A key addressed to a child window
-  // (the page inside a browser control) is that window's: there Tab moves
-  // between the page's fields, and taking it would also carry the keyboard
-  // focus away from the page, so that Return then pressed a button of ours.
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && msg->hwnd == target->m_hWndPaint) {
-    target->SetNextTabControl((::GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000) == 0);
-    return true;
-  }
-  return false;
-}
-
 // ---- per window -------------------------------------------------------------------------
 
 CPaintManagerUI::CPaintManagerUI() = default;
@@ -171,14 +55,12 @@ CPaintManagerUI::~CPaintManagerUI() {
   for (TFontInfo& f : m_aFonts)
     if (f.hFont) ::DeleteObject(f.hFont);
   if (m_bOwnDefaultFont && m_DefaultFontInfo.hFont) ::DeleteObject(m_DefaultFontInfo.hFont);
-  auto& managers = State().managers;
-  managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+  UIProcess::RemovePaintManager(this);
 }
 
 void CPaintManagerUI::Init(HWND hwnd) {
   m_hWndPaint = hwnd;
-  auto& managers = State().managers;
-  if (std::find(managers.begin(), managers.end(), this) == managers.end()) managers.push_back(this);
+  UIProcess::AddPaintManager(this);
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
@@ -326,12 +208,12 @@ const TFontInfo* CPaintManagerUI::GetFontInfo(int index) {
 CImageTable& CPaintManagerUI::Images() {
   if (!m_pImages) {
     m_pImages = std::make_unique<CImageTable>();
-    m_pImages->SetResourceModule(GetResourceDll());
+    m_pImages->SetResourceModule(UIProcess::GetResourceDll());
     m_pImages->SetLayered(m_bLayered);
     m_pImages->SetFileFetcher([](const CDuiString& name, std::vector<unsigned char>& bytes) {
-      if (CSkinPackage* package = GetSkinPackage()) {
+      if (CSkinPackage* package = UIProcess::GetSkinPackage()) {
         if (package->ReadFile(name, bytes)) return true;
-      } else if (ReadWholeFile(platform::Utf16ToUtf8((GetResourcePath() + name).view()), bytes)) {
+      } else if (ReadWholeFile(platform::Utf16ToUtf8((UIProcess::GetResourcePath() + name).view()), bytes)) {
         return true;
       }
       // Last, the name as a path of its own, relative to the current folder.

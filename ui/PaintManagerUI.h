@@ -1,9 +1,7 @@
 // CPaintManagerUI: one per skinned window. It holds the window's control
 // tree, focus, hover and capture, the window attributes of its layout, its
 // fonts and images, and turns window messages into control events and paints.
-// Its static side holds what the process shares: the program's module, the
-// resource folder, the skin package and the list of paint managers in
-// creation order that the message loop walks.
+// What the process shares between the windows is UIProcess's.
 #pragma once
 
 #include <memory>
@@ -12,6 +10,7 @@
 #include "platform/win32.h"
 #include "ui/DuiString.h"
 #include "ui/UIDefine.h"
+#include "ui/UIProcess.h"
 
 class CControlUI;
 class CImageTable;
@@ -35,27 +34,13 @@ class CPaintManagerUI {
   CPaintManagerUI(const CPaintManagerUI&) = delete;
   CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
 
-  // ---- process-wide -------------------------------------------------------------------
-  static void SetInstance(HINSTANCE instance);
-  static HINSTANCE GetInstance();
-  static void SetResourceDll(HINSTANCE instance);
-  static HINSTANCE GetResourceDll();
-  // The folder of the executable, with a trailing separator.
-  static CDuiString GetInstancePath();
-  static void SetResourcePath(LPCWSTR path);
-  static const CDuiString& GetResourcePath();
-  // The skin package: handed over once (the bytes are copied and kept to the
-  // end of the process); later calls change nothing.
-  static bool SetResourceZip(const void* data, size_t size);
-  static bool IsResourceZipLoaded();
-  static CSkinPackage* GetSkinPackage();
-  // Runs until WM_QUIT: each message is offered to the kit's pre-translation,
-  // then translated and dispatched.
-  static void MessageLoop();
-  // The kit's pre-translation of one queued message; true when consumed.
-  static bool TranslateMessage(const MSG* msg);
-  // Forgets the process-wide state (tests).
-  static void ResetProcessState();
+  // The kit's names for the module handles and the message loop, which
+  // start-up and the windows call; they are UIProcess's.
+  static void SetInstance(HINSTANCE instance) { UIProcess::SetInstance(instance); }
+  static HINSTANCE GetInstance() { return UIProcess::GetInstance(); }
+  static void SetResourceDll(HINSTANCE instance) { UIProcess::SetResourceDll(instance); }
+  static HINSTANCE GetResourceDll() { return UIProcess::GetResourceDll(); }
+  static void MessageLoop() { UIProcess::MessageLoop(); }
 
   // ---- per window -----------------------------------------------------------------------
   void Init(HWND hwnd);

@@ -2,6 +2,7 @@
 
 #include "ui/ControlUI.h"
 #include "ui/DialogBuilder.h"
+#include "ui/UIProcess.h"
 #include "ui/UIRect.h"
 
 namespace {
@@ -190,7 +191,7 @@ bool WindowImplBase::LoadSkinPackage() {
   HGLOBAL data = ::LoadResource(module, res);
   const DWORD size = ::SizeofResource(module, res);
   const void* bytes = data ? ::LockResource(data) : nullptr;
-  return bytes && size != 0 && CPaintManagerUI::SetResourceZip(bytes, size);
+  return bytes && size != 0 && UIProcess::SetResourceZip(bytes, size);
 }
 
 void WindowImplBase::FailToLoadResources() {
@@ -208,13 +209,13 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
 
   m_PaintManager.Init(m_hWnd);
   m_PaintManager.AddPreMessageFilter(this);
-  CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath() + GetSkinDirectory());
+  UIProcess::SetResourcePath(UIProcess::GetInstancePath() + GetSkinDirectory());
 
   // A window drawn from the skin package has nothing to show without it: a
   // package that is missing, empty or no readable archive fails the same way
   // as a layout that cannot be read, rather than leaving an empty window that
   // nobody can see.
-  if (GetResourceType() == UILIB_ZIPRESOURCE && !CPaintManagerUI::IsResourceZipLoaded() && !LoadSkinPackage())
+  if (GetResourceType() == UILIB_ZIPRESOURCE && !UIProcess::IsResourceZipLoaded() && !LoadSkinPackage())
     FailToLoadResources();
 
   CDialogBuilder builder;

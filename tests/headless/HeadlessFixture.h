@@ -19,6 +19,7 @@
 #include "platform/headless/HeadlessPresenter.h"
 #include "platform/resources.h"
 #include "ui/PaintManagerUI.h"
+#include "ui/UIProcess.h"
 
 class HeadlessTest : public ::testing::Test {
  protected:
@@ -30,7 +31,7 @@ class HeadlessTest : public ::testing::Test {
     presenter_ = std::make_unique<platform::headless::HeadlessPresenter>();
     ResetClientConfig();
     ForgetLoginWindowInstance();
-    CPaintManagerUI::ResetProcessState();
+    UIProcess::Reset();
     CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
     CPaintManagerUI::SetResourceDll(::GetModuleHandleW(nullptr));
   }
@@ -40,7 +41,7 @@ class HeadlessTest : public ::testing::Test {
     platform::OverrideResources(nullptr);
     ResetClientConfig();
     ForgetLoginWindowInstance();
-    CPaintManagerUI::ResetProcessState();
+    UIProcess::Reset();
   }
 
   platform::headless::HeadlessPresenter& screen() { return *presenter_; }
@@ -48,7 +49,7 @@ class HeadlessTest : public ::testing::Test {
   // Runs the kit's message loop until the queue is empty, with the kit's
   // pre-translation of keys.
   platform::headless::PumpResult Pump() {
-    presenter_->SetPreTranslate([](const MSG& msg) { return CPaintManagerUI::TranslateMessage(&msg); });
+    presenter_->SetPreTranslate([](const MSG& msg) { return UIProcess::TranslateMessage(&msg); });
     return presenter_->Pump();
   }
 

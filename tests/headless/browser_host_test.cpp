@@ -746,9 +746,9 @@ TEST_F(BrowserHostTest, KeysForThePageGoToTheBrowser) {
   EXPECT_EQ(Record().keys.size(), 1u);
 
   // Through the kit's pre-translation: a key the browser takes is consumed.
-  EXPECT_TRUE(CPaintManagerUI::TranslateMessage(&key));
+  EXPECT_TRUE(UIProcess::TranslateMessage(&key));
   engine_->SetAcceleratorAnswer(S_FALSE);
-  EXPECT_FALSE(CPaintManagerUI::TranslateMessage(&key));
+  EXPECT_FALSE(UIProcess::TranslateMessage(&key));
   ASSERT_EQ(Record().keys.size(), 3u);
   EXPECT_EQ(Record().keys.back().wParam, VK_F5);
 

@@ -119,7 +119,7 @@ TEST_F(HandOffTest, AKeywordNavigationIsCancelledAndOpensTheMaximisedPlayWindow)
 TEST_F(HandOffTest, KeysTypedIntoAPageStayWithThePage) {
   const auto typeIntoPage = [&](WindowImplBase* window, HWND page, const char* what) {
     SCOPED_TRACE(what);
-    presenter_->SetPreTranslate([](const MSG& msg) { return CPaintManagerUI::TranslateMessage(&msg); });
+    presenter_->SetPreTranslate([](const MSG& msg) { return UIProcess::TranslateMessage(&msg); });
     ::SetFocus(page);
     ASSERT_EQ(::GetFocus(), page);
     for (WPARAM vk : {VK_TAB, VK_RETURN, VK_TAB, VK_ESCAPE, VK_RETURN}) screen().PressKey(vk);

@@ -1,0 +1,3 @@
+#include "ui/TextUI.h"
+
+LPCWSTR CTextUI::GetClass() const { return _T("TextUI"); }
