@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
-#include "platform/headless/ScriptedBrowser.h"
+#include "platform/headless/ScriptedBrowserEngine.h"
 #include "platform/utf.h"
 #include "ui/UIWebBrowser.h"
 #include "ui/WindowImplBase.h"
