@@ -6,6 +6,8 @@
 // itself, handing its interfaces out with Hand.
 #pragma once
 
+#include <atomic>
+
 #include "platform/oaidl.h"
 
 namespace platform::core {
@@ -25,7 +27,7 @@ class ComObject : public Interfaces... {
   virtual ~ComObject() = default;
 
  private:
-  ULONG refs_ = 1;
+  std::atomic<ULONG> refs_{1};
 };
 
 template <typename... Interfaces>
