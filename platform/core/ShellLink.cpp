@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <random>
 #include <string>
 
+#include "platform/core/ComObject.h"
 #include "platform/core/Kernel.h"
 
 namespace {
@@ -32,28 +32,14 @@ HRESULT FromErrno(int error) {
   }
 }
 
-class ShellLink final : public IShellLinkW, public IPersistFile {
+class ShellLink final : public platform::core::ComObject<IShellLinkW, IPersistFile> {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (object == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IShellLinkW) {
-      *object = static_cast<IShellLinkW*>(this);
-    } else if (riid == IID_IPersistFile) {
-      *object = static_cast<IPersistFile*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-
-  ULONG AddRef() override { return ++references_; }
-
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+    *object = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IShellLinkW) return platform::core::Hand<IShellLinkW>(this, object);
+    if (riid == IID_IPersistFile) return platform::core::Hand<IPersistFile>(this, object);
+    return E_NOINTERFACE;
   }
 
   HRESULT SetPath(LPCWSTR path) override {
@@ -101,9 +87,8 @@ class ShellLink final : public IShellLinkW, public IPersistFile {
   }
 
  private:
-  ~ShellLink() = default;
+  ~ShellLink() override = default;
 
-  std::atomic<ULONG> references_{1};
   std::u16string target_;
 };
 

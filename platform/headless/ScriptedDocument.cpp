@@ -13,7 +13,7 @@ std::u16string Text(BSTR text) { return text ? std::u16string(text, ::SysStringL
 
 std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
-class Style final : public Automation<IHTMLStyle> {
+class Style final : public core::DispatchObject<IHTMLStyle> {
  public:
   explicit Style(ScriptedDocument* document);
   HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -27,7 +27,7 @@ class Style final : public Automation<IHTMLStyle> {
   ScriptedDocument* document_;
 };
 
-class Body final : public Automation<IHTMLElement, IHTMLBodyElement> {
+class Body final : public core::DispatchObject<IHTMLElement, IHTMLBodyElement> {
  public:
   explicit Body(ScriptedDocument* document);
   HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -40,7 +40,7 @@ class Body final : public Automation<IHTMLElement, IHTMLBodyElement> {
 };
 
 // The event object of a script error, with the properties a host reads.
-class EventObject final : public Automation<IHTMLEventObj> {
+class EventObject final : public core::DispatchObject<IHTMLEventObj> {
  public:
   explicit EventObject(ScriptedDocument* document);
   HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -53,7 +53,7 @@ class EventObject final : public Automation<IHTMLEventObj> {
   ScriptedDocument* document_;
 };
 
-class Window final : public Automation<IHTMLWindow2> {
+class Window final : public core::DispatchObject<IHTMLWindow2> {
  public:
   explicit Window(ScriptedDocument* document);
   HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -69,7 +69,7 @@ Style::~Style() { document_->Release(); }
 HRESULT Style::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLStyle) return Hand(this, object);
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLStyle) return core::Hand<IHTMLStyle>(this, object);
   return E_NOINTERFACE;
 }
 HRESULT Style::Put(const char* name, BSTR value) {
@@ -83,8 +83,8 @@ HRESULT Body::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement)
-    return Hand(static_cast<IHTMLElement*>(this), object);
-  if (iid == IID_IHTMLBodyElement) return Hand(static_cast<IHTMLBodyElement*>(this), object);
+    return core::Hand<IHTMLElement>(this, object);
+  if (iid == IID_IHTMLBodyElement) return core::Hand<IHTMLBodyElement>(this, object);
   return E_NOINTERFACE;
 }
 HRESULT Body::get_style(IHTMLStyle** style) {
@@ -106,7 +106,8 @@ EventObject::~EventObject() { document_->Release(); }
 HRESULT EventObject::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLEventObj) return Hand(this, object);
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLEventObj)
+    return core::Hand<IHTMLEventObj>(this, object);
   return E_NOINTERFACE;
 }
 HRESULT EventObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
@@ -155,7 +156,8 @@ Window::~Window() { document_->Release(); }
 HRESULT Window::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLWindow2) return Hand(this, object);
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLWindow2)
+    return core::Hand<IHTMLWindow2>(this, object);
   return E_NOINTERFACE;
 }
 HRESULT Window::get_event(IHTMLEventObj** event) {
@@ -164,32 +166,7 @@ HRESULT Window::get_event(IHTMLEventObj** event) {
   return S_OK;
 }
 
-// The dispatch of a frame of the page in events.
-class Frame final : public Automation<IDispatch> {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch) return Hand(this, object);
-    return E_NOINTERFACE;
-  }
-};
-
 }  // namespace
-
-void ScriptedDocument::DropHandler() {
-  if (handler_) handler_->Release();
-  handler_ = nullptr;
-}
-
-HRESULT ScriptedDocument::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument2)
-    return Hand(static_cast<IHTMLDocument2*>(this), object);
-  if (iid == IID_ICustomDoc) return Hand(static_cast<ICustomDoc*>(this), object);
-  return E_NOINTERFACE;
-}
 
 HRESULT ScriptedDocument::get_body(IHTMLElement** body) {
   if (!body) return E_POINTER;
@@ -211,12 +188,7 @@ HRESULT ScriptedDocument::get_parentWindow(IHTMLWindow2** window) {
 
 HRESULT ScriptedDocument::SetUIHandler(IDocHostUIHandler* handler) {
   ++record_->uiHandlerSets;
-  if (handler) handler->AddRef();
-  DropHandler();
-  handler_ = handler;
-  return S_OK;
+  return BrowserDocument::SetUIHandler(handler);
 }
-
-IDispatch* NewFrameDispatch() { return new Frame; }
 
 }  // namespace platform::headless

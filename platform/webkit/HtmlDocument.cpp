@@ -10,14 +10,15 @@ std::u16string FromBstr(BSTR text) { return text ? std::u16string(text, SysStrin
 
 // The body's style. The scripts act on whatever body the page has when they
 // run; a page without a body is left alone.
-class HtmlStyle final : public ComObject<IHTMLStyle> {
+class HtmlStyle final : public core::DispatchObject<IHTMLStyle> {
  public:
   explicit HtmlStyle(HtmlDocument* document) : document_(document) { document_->AddRef(); }
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLStyle) return Hand<IHTMLStyle>(this, object);
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLStyle)
+      return core::Hand<IHTMLStyle>(this, object);
     return E_NOINTERFACE;
   }
   HRESULT put_overflow(BSTR value) override { return Set("overflow", value); }
@@ -37,15 +38,16 @@ class HtmlStyle final : public ComObject<IHTMLStyle> {
   HtmlDocument* document_;
 };
 
-class HtmlBody final : public ComObject<IHTMLElement, IHTMLBodyElement> {
+class HtmlBody final : public core::DispatchObject<IHTMLElement, IHTMLBodyElement> {
  public:
   explicit HtmlBody(HtmlDocument* document) : document_(document) { document_->AddRef(); }
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement) return Hand<IHTMLElement>(this, object);
-    if (iid == IID_IHTMLBodyElement) return Hand<IHTMLBodyElement>(this, object);
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement)
+      return core::Hand<IHTMLElement>(this, object);
+    if (iid == IID_IHTMLBodyElement) return core::Hand<IHTMLBodyElement>(this, object);
     return E_NOINTERFACE;
   }
   HRESULT get_style(IHTMLStyle** style) override {
@@ -70,14 +72,15 @@ class HtmlBody final : public ComObject<IHTMLElement, IHTMLBodyElement> {
   HtmlDocument* document_;
 };
 
-class HtmlWindow final : public ComObject<IHTMLWindow2> {
+class HtmlWindow final : public core::DispatchObject<IHTMLWindow2> {
  public:
   explicit HtmlWindow(HtmlDocument* document) : document_(document) { document_->AddRef(); }
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLWindow2) return Hand<IHTMLWindow2>(this, object);
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLWindow2)
+      return core::Hand<IHTMLWindow2>(this, object);
     return E_NOINTERFACE;
   }
   HRESULT get_event(IHTMLEventObj** event) override {
@@ -111,16 +114,11 @@ std::string JsStringLiteral(const std::u16string& text) {
   return literal + "\"";
 }
 
-HtmlDocument::~HtmlDocument() {
-  if (handler_) handler_->Release();
-}
-
 void HtmlDocument::Detach() {
   if (!host_) return;
   lastTitle_ = host_->DocumentTitle();
   host_ = nullptr;
-  if (handler_) handler_->Release();
-  handler_ = nullptr;
+  DropUIHandler();
 }
 
 void HtmlDocument::RunScript(const std::string& script) {
@@ -128,15 +126,6 @@ void HtmlDocument::RunScript(const std::string& script) {
 }
 
 IHTMLEventObj* HtmlDocument::CurrentEvent() { return host_ ? host_->CurrentEvent() : nullptr; }
-
-HRESULT HtmlDocument::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument2)
-    return Hand<IHTMLDocument2>(this, object);
-  if (iid == IID_ICustomDoc) return Hand<ICustomDoc>(this, object);
-  return E_NOINTERFACE;
-}
 
 HRESULT HtmlDocument::get_body(IHTMLElement** body) {
   if (!body) return E_POINTER;
@@ -158,11 +147,7 @@ HRESULT HtmlDocument::get_parentWindow(IHTMLWindow2** window) {
 }
 
 HRESULT HtmlDocument::SetUIHandler(IDocHostUIHandler* handler) {
-  if (!host_) return E_FAIL;
-  if (handler) handler->AddRef();
-  if (handler_) handler_->Release();
-  handler_ = handler;
-  return S_OK;
+  return host_ ? BrowserDocument::SetUIHandler(handler) : E_FAIL;
 }
 
 }  // namespace platform::webkit

@@ -7,8 +7,7 @@
 
 #include <string>
 
-#include "platform/webbrowser.h"
-#include "platform/webkit/ComObject.h"
+#include "platform/browser/BrowserDocument.h"
 
 namespace platform::webkit {
 
@@ -24,7 +23,7 @@ class DocumentHost {
   ~DocumentHost() = default;
 };
 
-class HtmlDocument final : public ComObject<IHTMLDocument2, ICustomDoc> {
+class HtmlDocument final : public browser::BrowserDocument {
  public:
   explicit HtmlDocument(DocumentHost* host) : host_(host) {}
 
@@ -32,21 +31,19 @@ class HtmlDocument final : public ComObject<IHTMLDocument2, ICustomDoc> {
   // changes nothing in the page and drops the UI handler.
   void Detach();
   bool Attached() const { return host_ != nullptr; }
-  IDocHostUIHandler* UIHandler() const { return handler_; }
   void RunScript(const std::string& script);
   IHTMLEventObj* CurrentEvent();
 
-  HRESULT QueryInterface(REFIID iid, void** object) override;
   HRESULT get_body(IHTMLElement** body) override;
   HRESULT get_title(BSTR* title) override;
   HRESULT get_parentWindow(IHTMLWindow2** window) override;
+  // A detached document takes no UI handler.
   HRESULT SetUIHandler(IDocHostUIHandler* handler) override;
 
  private:
-  ~HtmlDocument() override;
+  ~HtmlDocument() override = default;
 
   DocumentHost* host_;
-  IDocHostUIHandler* handler_ = nullptr;
   std::u16string lastTitle_;
 };
 

@@ -28,7 +28,8 @@ bool SameName(const char16_t* a, const char16_t* b) {
 HRESULT ScriptErrorEvent::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLEventObj) return Hand<IHTMLEventObj>(this, object);
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLEventObj)
+    return core::Hand<IHTMLEventObj>(this, object);
   return E_NOINTERFACE;
 }
 

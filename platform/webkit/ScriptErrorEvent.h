@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/ComObject.h"
 #include "platform/webbrowser.h"
-#include "platform/webkit/ComObject.h"
 
 namespace platform::webkit {
 
-class ScriptErrorEvent final : public ComObject<IHTMLEventObj> {
+class ScriptErrorEvent final : public core::DispatchObject<IHTMLEventObj> {
  public:
   ScriptErrorEvent(long line, long character, std::u16string message, std::u16string url)
       : line_(line), character_(character), message_(std::move(message)), url_(std::move(url)) {}

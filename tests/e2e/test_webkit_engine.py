@@ -2,7 +2,8 @@
 by webkit_engine_demo: the events a page and its frame raise, a cancelled
 navigation of the page and of a frame, the title, the host's page styling,
 script errors, context menus, downloads, new windows (for a click only), a
-failed load and a web process that dies under a page."""
+failed load and a web process that dies under a page; and the rows of
+tests/browser_event_order.txt, played by WebKitGTK."""
 import functools
 import http.server
 import os
@@ -16,6 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import event_rows  # noqa: E402
 import harness  # noqa: E402
 
 SHOTS = os.environ.get("MC_SHOTS", "")
@@ -44,7 +46,19 @@ setTimeout(function () { document.title = 'still running'; }, 1900);
 <script>setTimeout(function () { document.getElementById('w').click(); window.open('popup.html?script'); }, 200);
 setTimeout(function () { document.title = 'Windows tried'; }, 400);</script></body>""",
     "popup.html": "<!doctype html><title>Popup Page</title><body style='background:#efc'>popup</body>",
+    "start.html": "<!doctype html><title>Start</title><body>start</body>",
+    "other.html": "<!doctype html><title>Other</title><body>other</body>",
+    "end.html": "<!doctype html><title>End</title><body>end</body>",
 }
+
+# The page of an event row that holds a frame, and the page whose frame the
+# row navigates: a click anywhere on it follows a link into its frame.
+PAGE_WITH_FRAME = "<!doctype html><title>Row Page</title><body><iframe src=\"%s\"></iframe></body>"
+FRAME_HOST = """<!doctype html><title>Frame Host</title><body style="margin:0;background:#2a5">
+<iframe name="inner" src="frame.html" style="position:fixed;left:0;top:0;width:120px;height:60px;border:0"></iframe>
+<a href="%s" target="inner" style="display:block;height:100vh"></a></body>"""
+FRAME_HOST_BACKGROUND = (0x22, 0xAA, 0x55)
+NAVIGATION_EVENTS = ("BeforeNavigate2", "NavigateComplete2", "DocumentComplete", "NavigateError")
 
 PAGE_BACKGROUND = (32, 48, 74)
 # The demo's window is at 40, 40; the browser sits 20 pixels inside it.
@@ -90,6 +104,10 @@ class Site:
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
                                                       functools.partial(Quiet, directory=self.root))
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def write(self, name, text):
+        with open(os.path.join(self.root, name), "w", encoding="utf-8") as f:
+            f.write(text)
 
     def url(self, name):
         return "http://127.0.0.1:%d/%s" % (self.server.server_address[1], name)
@@ -287,6 +305,85 @@ class WebKitEngineTest(unittest.TestCase):
         demo.send("refresh")
         demo.expect("Refresh ok")
         demo.expect("DocumentComplete page " + self.site.url("index.html") + " title=Engine Demo 引擎")
+
+
+def row_event(line):
+    """A navigation event the demo printed, in the words of the event rows;
+    None for any other line."""
+    words = line.split()
+    if len(words) < 3 or words[0] not in NAVIGATION_EVENTS:
+        return None
+    return " ".join(words[:3] + (["cancel"] if line.endswith("-> cancel") else []))
+
+
+@unittest.skipUnless(os.path.exists(demo_executable()), "webkit_engine_demo is not built")
+class EventRowsTest(unittest.TestCase):
+    """The situations of tests/browser_event_order.txt on WebKitGTK, each in a
+    demo of its own: the host navigates the page, a page loads with its
+    frame, the page's frame navigates (a click on a link into it). A row
+    whose events differ fails by its situation."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site()
+        cls.session = harness.Session()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+        cls.site.close()
+
+    def test_the_engine_raises_every_row(self):
+        rows = event_rows.read_rows()
+        self.assertGreaterEqual(len(rows), 6)
+        for number, (situation, action, events) in enumerate(rows):
+            with self.subTest(situation):
+                self.play(number, action, events)
+
+    def play(self, number, action, events):
+        url = self.site.url
+        # A page of its own for each row, so that no row meets another's page
+        # in the engine's cache.
+        addresses = {"page": url("row%d.html" % number), "other": url("other.html"), "frame": url("frame.html"),
+                     "keyword": url("blocked.html")}
+        verb, target, *frame = event_rows.fill(action, addresses).split()
+        expected = [event_rows.fill(event, addresses) for event in events]
+        if verb == "navigate" and frame:
+            self.site.write("row%d.html" % number, PAGE_WITH_FRAME % frame[-1])
+        start = url("start.html")
+        if verb == "navigate-frame":
+            start = url("host%d.html" % number)
+            self.site.write("host%d.html" % number, FRAME_HOST % target)
+        demo = Demo(self.session, start, "--cancel", "blocked")
+        try:
+            demo.expect("DocumentComplete page " + start)
+            if verb == "navigate-frame":
+                harness.wait_for(lambda: near(pixel(self.session, *INSIDE_PAGE), FRAME_HOST_BACKGROUND),
+                                 what="the frame's host page")
+                self.session.click(*INSIDE_PAGE)
+            else:
+                demo.send("navigate " + target)
+            self.assertEqual(self.events(demo, len(expected)), expected)
+        finally:
+            demo.close()
+
+    def events(self, demo, count):
+        """The navigation events of the row: once count of them came (or a
+        while passed without), the host navigates elsewhere, and every event
+        before that navigation's BeforeNavigate2 is the row's."""
+        def lines():
+            demo.out.settle(0)
+            return demo.out.seen
+        try:
+            harness.wait_for(lambda: len([line for line in lines() if row_event(line)]) >= count, timeout=20,
+                             what="%d events" % count)
+        except harness.Timeout:
+            pass
+        end = "BeforeNavigate2 page " + self.site.url("end.html")
+        demo.send("navigate " + self.site.url("end.html"))
+        harness.wait_for(lambda: end in lines(), timeout=15, what="the host's next navigation")
+        before = lines()[:lines().index(end)]
+        return [event for event in map(row_event, before) if event]
 
 
 def harness_free_port():

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
-#include "platform/headless/ScriptedBrowser.h"
+#include "platform/headless/ScriptedBrowserEngine.h"
 #include "platform/utf.h"
 #include "ui/WebBrowserUI.h"
 #include "ui/WindowImplBase.h"
@@ -877,6 +877,21 @@ class RowRecorder : public CWebBrowserEventHandler {
   CWebBrowserUI* control_;
 };
 
+std::string EventName(DISPID id) {
+  switch (id) {
+    case DISPID_BEFORENAVIGATE2:
+      return "BeforeNavigate2";
+    case DISPID_NAVIGATECOMPLETE2:
+      return "NavigateComplete2";
+    case DISPID_DOCUMENTCOMPLETE:
+      return "DocumentComplete";
+    case DISPID_NAVIGATEERROR:
+      return "NavigateError";
+    default:
+      return "event " + std::to_string(id);
+  }
+}
+
 // The events of a row that reach a handler (DocumentComplete stays with the
 // host).
 std::vector<std::string> HandlerPart(const EventRow& row) {
@@ -938,12 +953,12 @@ TEST_F(BrowserHostTest, TheHostTakesEveryEventRow) {
 TEST_F(BrowserHostTest, TheScriptedEngineRaisesTheEventRows) {
   int played = 0;
   for (const EventRow& row : ReadEventRows()) {
-    // The scripted engine loads a page or a frame, never both at once.
-    std::istringstream action(row.action);
-    std::string verb, url, with;
-    action >> verb >> url >> with;
-    if (!with.empty()) continue;
     SCOPED_TRACE(row.situation);
+    // "navigate URL", "navigate-frame URL" or "navigate URL with frame FRAME".
+    std::istringstream action(row.action);
+    std::string verb, url, with, kind, frame;
+    action >> verb >> url >> with >> kind >> frame;
+    if (!frame.empty()) engine_->SetPageFrame(platform::Utf8ToUtf16(url), platform::Utf8ToUtf16(frame));
     BrowserWindow* window = OpenAndLoad();
     ScriptedBrowser& engine = Engine();
     RowRecorder recorder(window->Browser());
@@ -951,13 +966,7 @@ TEST_F(BrowserHostTest, TheScriptedEngineRaisesTheEventRows) {
     const std::size_t before = Record().events.size();
     engine.LoadPage(platform::Utf8ToUtf16(url), verb == "navigate-frame");
     std::vector<std::string> names;
-    for (std::size_t i = before; i < Record().events.size(); ++i) {
-      const DISPID id = Record().events[i].id;
-      names.push_back(id == DISPID_BEFORENAVIGATE2     ? "BeforeNavigate2"
-                      : id == DISPID_NAVIGATECOMPLETE2 ? "NavigateComplete2"
-                      : id == DISPID_DOCUMENTCOMPLETE  ? "DocumentComplete"
-                                                       : "other");
-    }
+    for (std::size_t i = before; i < Record().events.size(); ++i) names.push_back(EventName(Record().events[i].id));
     std::vector<std::string> expectedNames;
     for (const std::string& text : row.events) expectedNames.push_back(ParseRowEvent(text).name);
     EXPECT_EQ(names, expectedNames);
@@ -966,7 +975,7 @@ TEST_F(BrowserHostTest, TheScriptedEngineRaisesTheEventRows) {
     ::DestroyWindow(window->GetHWND());
     ++played;
   }
-  EXPECT_GE(played, 4);
+  EXPECT_GE(played, 6);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "app/startup/Startup.h"
 #include "login/MicroClientLogin.h"
 #include "login/MircroClientWebFrame.h"
-#include "platform/headless/ScriptedBrowser.h"
+#include "platform/headless/ScriptedBrowserEngine.h"
 #include "play/MircroClientPlayFrame.h"
 #include "ui/ControlUI.h"
 

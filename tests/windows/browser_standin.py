@@ -15,24 +15,6 @@ import tempfile
 
 import harness
 
-ROWS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "browser_event_order.txt")
-
-
-def event_rows(addresses):
-    """The rows of tests/browser_event_order.txt with the placeholders
-    replaced: {situation: (action, [events])}."""
-    rows = {}
-    with open(ROWS, encoding="utf-8") as f:
-        for line in f:
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            for name, url in addresses.items():
-                line = line.replace("{%s}" % name, url)
-            situation, action, events = (part.strip() for part in line.split("|"))
-            rows[situation] = (action, [e.strip() for e in events.split(";")])
-    return rows
-
 
 class BrowserStandIn:
     def __init__(self, wine, build_dir):

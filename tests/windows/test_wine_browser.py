@@ -14,7 +14,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import wine_harness  # noqa: E402
-from browser_standin import BrowserStandIn, event_rows  # noqa: E402
+from browser_standin import BrowserStandIn  # noqa: E402
+from event_rows import event_rows  # noqa: E402
 from test_play_stage import play_button  # noqa: E402
 
 SHOTS = os.environ.get("MC_SHOTS", "")

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "StandInLog.h"
+#include "platform/core/KeepAlive.h"
 
 namespace standin {
 
@@ -163,16 +164,7 @@ inline void ReleaseOf(void* object) {
 }
 
 // Holds a reference to an object across a call that may release it.
-class KeepAlive {
- public:
-  explicit KeepAlive(ComObject* object) : object_(object) { object_->AddRef(); }
-  ~KeepAlive() { object_->Release(); }
-  KeepAlive(const KeepAlive&) = delete;
-  KeepAlive& operator=(const KeepAlive&) = delete;
-
- private:
-  ComObject* object_;
-};
+using KeepAlive = platform::core::KeepAlive<ComObject>;
 
 // Text helpers.
 inline BSTR Bstr(const std::wstring& text) { return ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
