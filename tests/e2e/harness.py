@@ -5,12 +5,17 @@ happened in the test.
 """
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "packaging"))
+import game_folder  # noqa: E402
 
 
 class Timeout(Exception):
@@ -311,8 +316,55 @@ def executable():
     path = os.environ.get("MC_EXE")
     if path:
         return path
-    here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(here, "..", "..", "build", "microclient")
+    return os.path.join(ROOT, "build", "microclient")
+
+
+def game_folder_path():
+    """The game folder the launcher under test was built for: MC_RES_DIR,
+    else the demo's."""
+    return os.environ.get("MC_RES_DIR") or os.path.join(ROOT, "res")
+
+
+def config(folder=None):
+    """The entries of a game folder's configuration (by default the build's),
+    as a dictionary."""
+    return dict(game_folder.read_config_entries(folder or game_folder_path()))
+
+
+def constants():
+    """The build-time constants of the launcher under test: its title and
+    link addresses."""
+    return game_folder.read_constants(game_folder_path())
+
+
+class RecordingOpener:
+    """An xdg-open of the tests' own, for programs started with env() on
+    their PATH: it opens nothing and logs each call as one line, the number
+    of its arguments and then them."""
+
+    def __init__(self, folder):
+        self.bin = os.path.join(folder, "opener")
+        self.log = os.path.join(folder, "opened.log")
+        os.makedirs(self.bin)
+        script = os.path.join(self.bin, "xdg-open")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write('#!/bin/sh\n{ printf %%s "$#"; printf " %%s" "$@"; printf "\\n"; } >> %s\n' % shlex.quote(self.log))
+        os.chmod(script, 0o755)
+
+    def env(self):
+        return {"PATH": self.bin + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")}
+
+    def calls(self):
+        try:
+            with open(self.log, encoding="utf-8") as f:
+                return [line.rstrip("\n") for line in f]
+        except FileNotFoundError:
+            return []
+
+    def wait_calls(self, count, timeout=10):
+        """Waits until count calls were logged; answers them all."""
+        return wait_for(lambda: (lambda c: c if len(c) >= count else None)(self.calls()), timeout=timeout,
+                        what="%d calls of xdg-open" % count)
 
 
 DEMO_PORT = 8077
@@ -340,8 +392,7 @@ def start_server(session, argv, port=DEMO_PORT):
 def start_demo_server(session, log_path, port=DEMO_PORT):
     """Starts the bundled demo game on the loopback port the shipped
     configuration names (or another), logging every request to log_path."""
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    start_server(session, [os.path.join(root, "demo", "serve.sh"), "--port", str(port), "--log", log_path],
+    start_server(session, [os.path.join(ROOT, "demo", "serve.sh"), "--port", str(port), "--log", log_path],
                  port)
 
 

@@ -46,13 +46,13 @@ def answer_exit(session, proc, keys):
     session.answer(box, keys)
 
 
-def enter_game(session):
+def enter_game(session, extra_env=None):
     """Starts the launcher against the demo game and enters the game with the
     login page's quick entry; answers the launcher's process, its play window
     and the demo server's request log."""
     log = os.path.join(session.home, "requests.log")
     harness.start_demo_server(session, log)
-    proc = session.start([harness.executable()])
+    proc = session.start([harness.executable()], extra_env=extra_env)
     overlay = session.wait_window("^QumoWindow$", pid=proc.pid)
     harness.wait_request(log, "/client/onload-marker", timeout=60)
     time.sleep(1)
