@@ -30,7 +30,10 @@ GLIB_COMPLAINT = re.compile(r"^(?:\*\* )?\(([^()\n:]*):\d+\): (?:[\w.+-]+-)?(?:E
                             re.MULTILINE)
 
 
-def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
+def wait_for(predicate, timeout=20.0, interval=0.05, what="condition"):
+    """Waits until predicate() answers something true and answers that. The
+    timeouts are generous: they are only reached when something is wrong,
+    and a loaded machine may be slow to get somewhere right."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -38,6 +41,20 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
             return value
         if time.monotonic() > deadline:
             raise Timeout("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def holds(predicate, seconds=1.0, interval=0.05, what="condition"):
+    """For what must NOT happen, which leaves no state to wait for: watches
+    predicate() for seconds and fails as soon as it does not hold. On a busy
+    machine the watch can end before a wrong reaction would show, which lets
+    a fault slip through once; it never fails a right program."""
+    deadline = time.monotonic() + seconds
+    while True:
+        if not predicate():
+            raise AssertionError("no longer holds: " + what)
+        if time.monotonic() > deadline:
+            return
         time.sleep(interval)
 
 
@@ -223,10 +240,10 @@ class Session:
         out = self.xdotool(*args, check=False)
         return [int(w) for w in out.split()] if out else []
 
-    def wait_window(self, name, pid=None, timeout=15):
+    def wait_window(self, name, pid=None, timeout=30):
         return wait_for(lambda: self.windows(name, pid), timeout=timeout, what="window %r" % name)[0]
 
-    def wait_no_window(self, name, pid=None, timeout=10):
+    def wait_no_window(self, name, pid=None, timeout=20):
         wait_for(lambda: not self.windows(name, pid), timeout=timeout, what="no window %r" % name)
 
     def title(self, window):
@@ -237,6 +254,47 @@ class Session:
         out = self.xdotool("getwindowgeometry", "--shell", window)
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def wait_geometry(self, window, expected, timeout=20):
+        """Waits until the window stands at expected (x, y, width, height):
+        the display carries out a move or a resize a little later, and in
+        steps."""
+        try:
+            wait_for(lambda: self.geometry(window) == tuple(expected), timeout=timeout,
+                     what="window %s at %r" % (window, tuple(expected)))
+        except Timeout:
+            raise AssertionError("window %s at %r, not at %r" % (window, self.geometry(window), tuple(expected)))
+
+    def wm_state(self, window):
+        """The window's WM_STATE as the window manager set it: "Normal",
+        "Iconic", "Withdrawn", or "" before it managed the window."""
+        out = subprocess.run(["xprop", "-id", str(window), "WM_STATE"], env=self.env(), capture_output=True,
+                             text=True).stdout
+        found = re.search(r"window state: (\w+)", out)
+        return found.group(1) if found else ""
+
+    def wait_managed(self, window, timeout=20):
+        """Waits until the window manager shows the window as a managed one
+        (WM_STATE Normal and its frame extents set): a request to minimise
+        made before that can be lost."""
+        def managed():
+            out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=self.env(),
+                                 capture_output=True, text=True).stdout
+            return self.wm_state(window) == "Normal" and "=" in out
+        wait_for(managed, timeout=timeout, what="window %s managed" % window)
+
+    def pixel(self, x, y):
+        """(r, g, b) of the screen at x, y."""
+        out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
+                             env=self.env(), capture_output=True, check=True).stdout
+        return tuple(out[:3])
+
+    def wait_drawn(self, points, timeout=30, what="drawn"):
+        """Waits until every (x, y) of points shows something drawn: neither
+        the black of a window not painted yet nor the white of a page not
+        painted yet."""
+        wait_for(lambda: all(self.pixel(x, y) not in ((0, 0, 0), (255, 255, 255)) for x, y in points),
+                 timeout=timeout, interval=0.2, what=what)
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
@@ -329,6 +387,17 @@ def config(folder=None):
     """The entries of a game folder's configuration (by default the build's),
     as a dictionary."""
     return dict(game_folder.read_config_entries(folder or game_folder_path()))
+
+
+def client_name():
+    """The client name of the launcher under test: the title of its login
+    window, its tray tip."""
+    return config()["clientName"]
+
+
+def login_title():
+    """A pattern of exactly the login window's title."""
+    return "^%s$" % re.escape(client_name())
 
 
 def constants():

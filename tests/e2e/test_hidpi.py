@@ -74,7 +74,7 @@ class HiDpiTest(unittest.TestCase):
                 s.screenshot(screen)
                 magick(screen, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", login)
                 return spread(login) > 0.05
-            harness.wait_for(page_drawn, timeout=30, interval=0.3, what="the login page drawn")
+            harness.wait_for(page_drawn, timeout=90, interval=0.3, what="the login page drawn")
 
             s.click(x + QUICK_ENTER[0] * scale, y + QUICK_ENTER[1] * scale)
             play = s.wait_window("^Morvane - ", pid=proc.pid, timeout=30)
@@ -90,7 +90,7 @@ class HiDpiTest(unittest.TestCase):
                     os.replace(shot, last)
                 s.screenshot(shot)
                 return os.path.exists(last) and mean(shot) < 0.4 and difference(shot, last) < 0.05
-            harness.wait_for(game_drawn, timeout=30, interval=0.3, what="the game drawn")
+            harness.wait_for(game_drawn, timeout=90, interval=0.3, what="the game drawn")
             if SHOTS:
                 os.makedirs(SHOTS, exist_ok=True)
                 shutil.copy(screen, os.path.join(SHOTS, "hidpi-%s-login.png" % name))
