@@ -14,6 +14,9 @@ import harness  # noqa: E402
 
 SHOTS = os.environ.get("MC_SHOTS", "")
 QUICK_ENTER = (358, 317)  # on the login page, from the overlay's corner
+# The pictures the test takes and compares, in ImageMagick's own format: no
+# compression, so that a busy machine still takes several a second.
+PICTURE = ".miff"
 
 
 def magick(*args):
@@ -66,8 +69,8 @@ class HiDpiTest(unittest.TestCase):
             overlay = s.wait_window("^QumoWindow$", pid=proc.pid, timeout=30)
             harness.wait_request(log, "/client/onload-marker", timeout=60)
             x, y, w, h = s.geometry(overlay)
-            screen = os.path.join(self.work, name + "-login-screen.png")
-            login = os.path.join(self.work, name + "-login.png")
+            screen = os.path.join(self.work, name + "-login-screen" + PICTURE)
+            login = os.path.join(self.work, name + "-login" + PICTURE)
 
             def page_drawn():
                 # The load event comes before the page's first picture.
@@ -80,8 +83,8 @@ class HiDpiTest(unittest.TestCase):
             play = s.wait_window("^Morvane - ", pid=proc.pid, timeout=30)
             harness.wait_request(log, "/game/onload-marker")
             self.assertEqual(s.geometry(play), (0, 0, 1920 * scale, 1080 * scale))
-            shot = os.path.join(self.work, name + "-play.png")
-            last = os.path.join(self.work, name + "-play-before.png")
+            shot = os.path.join(self.work, name + "-play" + PICTURE)
+            last = os.path.join(self.work, name + "-play-before" + PICTURE)
 
             def game_drawn():
                 # The game is dark; the view is white until its first picture
@@ -93,8 +96,8 @@ class HiDpiTest(unittest.TestCase):
             harness.wait_for(game_drawn, timeout=90, interval=0.3, what="the game drawn")
             if SHOTS:
                 os.makedirs(SHOTS, exist_ok=True)
-                shutil.copy(screen, os.path.join(SHOTS, "hidpi-%s-login.png" % name))
-                shutil.copy(shot, os.path.join(SHOTS, "hidpi-%s-play.png" % name))
+                magick(screen, os.path.join(SHOTS, "hidpi-%s-login.png" % name))
+                magick(shot, os.path.join(SHOTS, "hidpi-%s-play.png" % name))
             return login, shot, (w, h)
 
     def test_pages_fill_their_areas_at_twice_the_pixels_and_take_clicks(self):
@@ -113,7 +116,7 @@ class HiDpiTest(unittest.TestCase):
         # Drawn at the display's resolution: finer than the scale-1 page
         # stretched to the same size as a toolkit stretches a bitmap
         # (bilinear; 2.5 times finer when this was written).
-        stretched = os.path.join(self.work, "stretched.png")
+        stretched = os.path.join(self.work, "stretched" + PICTURE)
         magick(login1, "-filter", "triangle", "-resize", "200%", stretched)
         self.assertGreater(detail(login2, self.work), 1.8 * detail(stretched, self.work))
 
