@@ -44,4 +44,4 @@ windows: deps-test
 	@tools/build-windows.sh $(abspath $(BUILD))/tools $(JOBS)
 
 clean:
-	rm -rf build build-asan build-fuzz build-windows build-windows-i686 build-package out
+	rm -rf build build-game2 build-asan build-fuzz build-windows build-windows-i686 build-package out

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit, headless and end-to-end tests of the
-# program build, the unit and headless tests again under AddressSanitizer and
+# program build and of a build for a second game, the unit and headless tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each libFuzzer target for a bounded time, the
 # 64- and 32-bit Windows builds with their tests under Wine (the 32-bit ones
 # where 32-bit Wine runs), and the packages of a second game made with
@@ -14,6 +14,22 @@ echo "== program build and its tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TESTS=ON -DMC_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+echo "== a second game's build and its tests"
+# The program built for another game folder (its own name, title, keyword and
+# links, on the demo server) passes its own suite: the unit and headless tests
+# take the demo game's resources, the end-to-end ones the values of the game
+# the build serves.
+game=build-game2/game
+rm -rf "$game"
+mkdir -p build-game2
+tools/new-game "$game" --name Ember --title "Ember Frost" --url http://127.0.0.1:8077/client --keyword "/game?" \
+  --official-site http://127.0.0.1:8077 --forum http://127.0.0.1:8077/forum/ --recharge http://localhost:8077/pay \
+  --support "http://127.0.0.1:8077/chat?room=ember" >/dev/null
+cmake -S . -B build-game2 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TESTS=ON -DMC_BENCH=OFF \
+  -DMC_RES_DIR="$PWD/$game" >/dev/null
+cmake --build build-game2 -j "$jobs"
+ctest --test-dir build-game2 --output-on-failure -j "$jobs" --timeout 600
 
 echo "== sanitizer build (address, undefined behaviour)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMC_SANITIZE=ON -DMC_BENCH=OFF >/dev/null

@@ -5,12 +5,17 @@ happened in the test.
 """
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "packaging"))
+import game_folder  # noqa: E402
 
 
 class Timeout(Exception):
@@ -25,7 +30,10 @@ GLIB_COMPLAINT = re.compile(r"^(?:\*\* )?\(([^()\n:]*):\d+\): (?:[\w.+-]+-)?(?:E
                             re.MULTILINE)
 
 
-def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
+def wait_for(predicate, timeout=20.0, interval=0.05, what="condition"):
+    """Waits until predicate() answers something true and answers that. The
+    timeouts are generous: they are only reached when something is wrong,
+    and a loaded machine may be slow to get somewhere right."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -33,6 +41,20 @@ def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
             return value
         if time.monotonic() > deadline:
             raise Timeout("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def holds(predicate, seconds=1.0, interval=0.05, what="condition"):
+    """For what must NOT happen, which leaves no state to wait for: watches
+    predicate() for seconds and fails as soon as it does not hold. On a busy
+    machine the watch can end before a wrong reaction would show, which lets
+    a fault slip through once; it never fails a right program."""
+    deadline = time.monotonic() + seconds
+    while True:
+        if not predicate():
+            raise AssertionError("no longer holds: " + what)
+        if time.monotonic() > deadline:
+            return
         time.sleep(interval)
 
 
@@ -218,10 +240,10 @@ class Session:
         out = self.xdotool(*args, check=False)
         return [int(w) for w in out.split()] if out else []
 
-    def wait_window(self, name, pid=None, timeout=15):
+    def wait_window(self, name, pid=None, timeout=30):
         return wait_for(lambda: self.windows(name, pid), timeout=timeout, what="window %r" % name)[0]
 
-    def wait_no_window(self, name, pid=None, timeout=10):
+    def wait_no_window(self, name, pid=None, timeout=20):
         wait_for(lambda: not self.windows(name, pid), timeout=timeout, what="no window %r" % name)
 
     def title(self, window):
@@ -232,6 +254,47 @@ class Session:
         out = self.xdotool("getwindowgeometry", "--shell", window)
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def wait_geometry(self, window, expected, timeout=20):
+        """Waits until the window stands at expected (x, y, width, height):
+        the display carries out a move or a resize a little later, and in
+        steps."""
+        try:
+            wait_for(lambda: self.geometry(window) == tuple(expected), timeout=timeout,
+                     what="window %s at %r" % (window, tuple(expected)))
+        except Timeout:
+            raise AssertionError("window %s at %r, not at %r" % (window, self.geometry(window), tuple(expected)))
+
+    def wm_state(self, window):
+        """The window's WM_STATE as the window manager set it: "Normal",
+        "Iconic", "Withdrawn", or "" before it managed the window."""
+        out = subprocess.run(["xprop", "-id", str(window), "WM_STATE"], env=self.env(), capture_output=True,
+                             text=True).stdout
+        found = re.search(r"window state: (\w+)", out)
+        return found.group(1) if found else ""
+
+    def wait_managed(self, window, timeout=20):
+        """Waits until the window manager shows the window as a managed one
+        (WM_STATE Normal and its frame extents set): a request to minimise
+        made before that can be lost."""
+        def managed():
+            out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=self.env(),
+                                 capture_output=True, text=True).stdout
+            return self.wm_state(window) == "Normal" and "=" in out
+        wait_for(managed, timeout=timeout, what="window %s managed" % window)
+
+    def pixel(self, x, y):
+        """(r, g, b) of the screen at x, y."""
+        out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
+                             env=self.env(), capture_output=True, check=True).stdout
+        return tuple(out[:3])
+
+    def wait_drawn(self, points, timeout=30, what="drawn"):
+        """Waits until every (x, y) of points shows something drawn: neither
+        the black of a window not painted yet nor the white of a page not
+        painted yet."""
+        wait_for(lambda: all(self.pixel(x, y) not in ((0, 0, 0), (255, 255, 255)) for x, y in points),
+                 timeout=timeout, interval=0.2, what=what)
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
@@ -311,8 +374,66 @@ def executable():
     path = os.environ.get("MC_EXE")
     if path:
         return path
-    here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(here, "..", "..", "build", "microclient")
+    return os.path.join(ROOT, "build", "microclient")
+
+
+def game_folder_path():
+    """The game folder the launcher under test was built for: MC_RES_DIR,
+    else the demo's."""
+    return os.environ.get("MC_RES_DIR") or os.path.join(ROOT, "res")
+
+
+def config(folder=None):
+    """The entries of a game folder's configuration (by default the build's),
+    as a dictionary."""
+    return dict(game_folder.read_config_entries(folder or game_folder_path()))
+
+
+def client_name():
+    """The client name of the launcher under test: the title of its login
+    window, its tray tip."""
+    return config()["clientName"]
+
+
+def login_title():
+    """A pattern of exactly the login window's title."""
+    return "^%s$" % re.escape(client_name())
+
+
+def constants():
+    """The build-time constants of the launcher under test: its title and
+    link addresses."""
+    return game_folder.read_constants(game_folder_path())
+
+
+class RecordingOpener:
+    """An xdg-open of the tests' own, for programs started with env() on
+    their PATH: it opens nothing and logs each call as one line, the number
+    of its arguments and then them."""
+
+    def __init__(self, folder):
+        self.bin = os.path.join(folder, "opener")
+        self.log = os.path.join(folder, "opened.log")
+        os.makedirs(self.bin)
+        script = os.path.join(self.bin, "xdg-open")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write('#!/bin/sh\n{ printf %%s "$#"; printf " %%s" "$@"; printf "\\n"; } >> %s\n' % shlex.quote(self.log))
+        os.chmod(script, 0o755)
+
+    def env(self):
+        return {"PATH": self.bin + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")}
+
+    def calls(self):
+        try:
+            with open(self.log, encoding="utf-8") as f:
+                return [line.rstrip("\n") for line in f]
+        except FileNotFoundError:
+            return []
+
+    def wait_calls(self, count, timeout=10):
+        """Waits until count calls were logged; answers them all."""
+        return wait_for(lambda: (lambda c: c if len(c) >= count else None)(self.calls()), timeout=timeout,
+                        what="%d calls of xdg-open" % count)
 
 
 DEMO_PORT = 8077
@@ -340,8 +461,7 @@ def start_server(session, argv, port=DEMO_PORT):
 def start_demo_server(session, log_path, port=DEMO_PORT):
     """Starts the bundled demo game on the loopback port the shipped
     configuration names (or another), logging every request to log_path."""
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    start_server(session, [os.path.join(root, "demo", "serve.sh"), "--port", str(port), "--log", log_path],
+    start_server(session, [os.path.join(ROOT, "demo", "serve.sh"), "--port", str(port), "--log", log_path],
                  port)
 
 

@@ -23,7 +23,7 @@ class BusyMachineTest(unittest.TestCase):
             sizes = []
             for start in range(1, STARTS + 1):
                 proc = s.start([harness.executable()])
-                login = s.wait_window("^Morvane$", pid=proc.pid, timeout=60)
+                login = s.wait_window(harness.login_title(), pid=proc.pid, timeout=60)
                 overlay = s.wait_window("^QumoWindow$", pid=proc.pid, timeout=60)
                 # Late reports of the window manager arrive while the page
                 # loads; its load event comes after them.

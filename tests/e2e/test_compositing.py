@@ -50,7 +50,7 @@ class CompositingTest(unittest.TestCase):
             harness.wait_for(lambda: compositing(s.display), timeout=10, what="the compositing manager")
             os.makedirs(s.desktop())
             proc = s.start([harness.executable()])
-            login = s.wait_window("^Morvane$", pid=proc.pid)
+            login = s.wait_window(harness.login_title(), pid=proc.pid)
             x, y, w, h = s.geometry(login)
             shot = os.path.join(s.home, "composited.png")
             # The corner of the skin is fully transparent; the middle of the

@@ -2,7 +2,6 @@
 overlay, logging in, the game hand-off and the play window."""
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,6 +20,15 @@ QUICK_ENTER = (358, 317)
 GAME_MENU = (1872, 58)
 GAME_MENU_DOWNLOAD = (1760, 208)
 GAME_MENU_SCRIPT_ERROR = (1760, 242)
+
+
+def wait_login_page(session, log, overlay, count=1):
+    """Waits until the count-th load of the login page ended and the overlay
+    shows it where the tests click: its load event comes before the page is
+    drawn, and a click on a page not drawn yet is lost."""
+    harness.wait_request(log, "/client/onload-marker", timeout=60, count=count)
+    x, y, _, _ = session.geometry(overlay)
+    session.wait_drawn([(x + px, y + py) for px, py in (USER_FIELD, QUICK_ENTER)], what="the login page drawn")
 
 
 def log_in(session, overlay):
@@ -43,10 +51,9 @@ class GameHandOffTest(unittest.TestCase):
         harness.start_demo_server(self.session, self.log)
         self.proc = self.session.start([harness.executable()])
         s = self.session
-        self.login = s.wait_window("^Morvane$", pid=self.proc.pid)
+        self.login = s.wait_window(harness.login_title(), pid=self.proc.pid)
         self.overlay = s.wait_window("^QumoWindow$", pid=self.proc.pid)
-        harness.wait_request(self.log, "/client/onload-marker", timeout=60)
-        time.sleep(1.0)
+        wait_login_page(s, self.log, self.overlay)
 
     def at_overlay(self, point):
         x, y, _, _ = self.session.geometry(self.overlay)
@@ -66,12 +73,12 @@ class GameHandOffTest(unittest.TestCase):
         harness.wait_request(self.log, "/game/onload-marker")
         self.assertEqual(s.title(play), "Morvane - 永恒之战")
         self.assertEqual(s.geometry(play), (0, 0, 1920, 1080), "maximised to the work area")
-        self.assertFalse(s.windows("^Morvane$", pid=self.proc.pid), "the login window is hidden")
+        self.assertFalse(s.windows(harness.login_title(), pid=self.proc.pid), "the login window is hidden")
         self.assertFalse(s.windows("^QumoWindow$", pid=self.proc.pid), "the overlay is hidden")
         games = [r for r in harness.requests(self.log) if r[1].startswith("/game?")]
         self.assertEqual(len(games), 1, "only the play window loads the game; the overlay's navigation was cancelled")
         if SHOTS:
-            time.sleep(1)
+            s.wait_drawn([GAME_MENU, (960, 600)])
             s.screenshot(os.path.join(SHOTS, "play-window.png"))
 
         # The refresh button reloads the game.
@@ -91,12 +98,9 @@ class GameHandOffTest(unittest.TestCase):
         # F8 switches to full screen and back; on this display the screen
         # and the work area are the same.
         s.focus(play)
-        s.key("F8")
-        time.sleep(0.5)
-        self.assertEqual(s.geometry(play), (0, 0, 1920, 1080))
-        s.key("F8")
-        time.sleep(0.5)
-        self.assertEqual(s.geometry(play), (0, 0, 1920, 1080))
+        for _ in range(2):
+            s.key("F8")
+            harness.holds(lambda: s.geometry(play) == (0, 0, 1920, 1080), 0.5, what="the whole screen")
         if SHOTS:
             s.screenshot(os.path.join(SHOTS, "play-after-f8.png"))
 
@@ -142,33 +146,34 @@ class GameHandOffTest(unittest.TestCase):
 
     def test_pages_get_no_menu_no_error_dialog_and_no_download(self):
         s = self.session
+        no_menu = lambda: not tray_harness.popup_menus(s, "microclient")  # noqa: E731
         s.click(*self.at_overlay((240, 200)), button=3)
-        time.sleep(1)
-        self.assertFalse(tray_harness.popup_menus(s, "microclient"), "no menu on the login page")
+        harness.holds(no_menu, what="no menu on the login page")
         s.click(*self.at_overlay(QUICK_ENTER))
         play = self.play_window()
         harness.wait_request(self.log, "/game/onload-marker")
-        time.sleep(1)
+        s.wait_drawn([GAME_MENU, (960, 600)], what="the game page drawn")
         s.click(960, 600, button=3)
-        time.sleep(1)
-        self.assertFalse(tray_harness.popup_menus(s, "microclient"), "no menu on the game page")
+        harness.holds(no_menu, what="no menu on the game page")
 
         # The game's own menu: an uncaught script error, after which the
         # page's scripts still run (its timer reports back).
-        s.click(*GAME_MENU)
-        time.sleep(0.5)
-        s.click(*GAME_MENU_SCRIPT_ERROR)
+        def open_game_menu(item):
+            under = s.pixel(*item)
+            s.click(*GAME_MENU)
+            harness.wait_for(lambda: s.pixel(*item) != under, what="the game's menu open")
+            s.click(*item)
+        open_game_menu(GAME_MENU_SCRIPT_ERROR)
         harness.wait_request(self.log, "/beacon?event=script-error-survived")
 
         # The patch download is refused: nothing is saved and nothing asks.
-        s.click(*GAME_MENU)
-        time.sleep(0.5)
-        s.click(*GAME_MENU_DOWNLOAD)
+        open_game_menu(GAME_MENU_DOWNLOAD)
         harness.wait_request(self.log, "/download/patch.zip")
-        time.sleep(2)
-        saved = [os.path.join(d, f) for d, _, files in os.walk(s.home) for f in files if "patch" in f]
-        self.assertEqual(saved, [])
-        self.assertEqual(s.windows(pid=self.proc.pid), [play], "no dialog and no other window")
+
+        def nothing_saved_or_asked():
+            saved = [os.path.join(d, f) for d, _, files in os.walk(s.home) for f in files if "patch" in f]
+            return not saved and s.windows(pid=self.proc.pid) == [play]
+        harness.holds(nothing_saved_or_asked, 2, what="nothing saved, no dialog and no other window")
         if SHOTS:
             s.screenshot(os.path.join(SHOTS, "play-after-script-error.png"))
 

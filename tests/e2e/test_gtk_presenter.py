@@ -5,7 +5,6 @@ drags, mouse capture, message boxes, minimise and restore, Alt+F4."""
 import os
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -42,13 +41,6 @@ class Demo:
         self.out.rest(0.3)
 
 
-def pixel(session, x, y):
-    """(r, g, b) of the screen at x, y."""
-    out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
-                         env=session.env(), capture_output=True, check=True).stdout
-    return tuple(out[:3])
-
-
 def window_name(session, window):
     """The window's _NET_WM_NAME in full, as the display holds it."""
     out = subprocess.run(["xprop", "-len", "100000000", "-notype", "-id", str(window), "_NET_WM_NAME"],
@@ -75,7 +67,6 @@ class PresenterTest(unittest.TestCase):
         self.circle = s.wait_window("^Demo Circle$")
         self.overlay = s.wait_window("^Demo Overlay$")
         self.rounded = s.wait_window("^Demo Rounded$")
-        time.sleep(0.5)
 
     def shot(self, name):
         if SHOTS:
@@ -88,16 +79,18 @@ class PresenterTest(unittest.TestCase):
                                  (self.rounded, (600, 100, 200, 150))):
             harness.wait_for(lambda: s.geometry(window) == expected, timeout=5,
                              what="%s at %r, not %r" % (s.title(window), expected, s.geometry(window)))
+        harness.wait_for(lambda: near(s.pixel(250, 150), BLUE) and near(s.pixel(300, 300), YELLOW),
+                         what="the windows drawn")
         self.shot("presenter-start.png")
-        background = pixel(s, 1000, 700)
-        self.assertTrue(near(pixel(s, 250, 150), BLUE))
-        self.assertTrue(near(pixel(s, 200, 300), RED))
+        background = s.pixel(1000, 700)
+        self.assertTrue(near(s.pixel(250, 150), BLUE))
+        self.assertTrue(near(s.pixel(200, 300), RED))
         # The circle's transparent corner and the overlay's colour-keyed half
         # show what lies beneath them.
-        self.assertEqual(pixel(s, 103, 103), background)
-        self.assertTrue(near(pixel(s, 170, 300), RED))
-        self.assertTrue(near(pixel(s, 300, 300), YELLOW))
-        self.assertEqual(pixel(s, 601, 101), background)  # the rounded corner
+        self.assertEqual(s.pixel(103, 103), background)
+        self.assertTrue(near(s.pixel(170, 300), RED))
+        self.assertTrue(near(s.pixel(300, 300), YELLOW))
+        self.assertEqual(s.pixel(601, 101), background)  # the rounded corner
 
         demo.forget()
         s.click(103, 103)  # falls through the transparent corner
@@ -141,8 +134,7 @@ class PresenterTest(unittest.TestCase):
         box = s.wait_window("^Question$")
         self.shot("presenter-question.png")
         s.key("Escape")  # a Yes/No box has no Cancel
-        time.sleep(0.3)
-        self.assertTrue(s.windows("^Question$"))
+        harness.holds(lambda: s.windows("^Question$"), 0.5, what="the question stands")
         s.answer(box, "Return")
         self.assertEqual(demo.expect("answer"), "answer 6")
         s.wait_no_window("^Question$")

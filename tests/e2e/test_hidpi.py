@@ -14,6 +14,9 @@ import harness  # noqa: E402
 
 SHOTS = os.environ.get("MC_SHOTS", "")
 QUICK_ENTER = (358, 317)  # on the login page, from the overlay's corner
+# The pictures the test takes and compares, in ImageMagick's own format: no
+# compression, so that a busy machine still takes several a second.
+PICTURE = ".miff"
 
 
 def magick(*args):
@@ -66,22 +69,22 @@ class HiDpiTest(unittest.TestCase):
             overlay = s.wait_window("^QumoWindow$", pid=proc.pid, timeout=30)
             harness.wait_request(log, "/client/onload-marker", timeout=60)
             x, y, w, h = s.geometry(overlay)
-            screen = os.path.join(self.work, name + "-login-screen.png")
-            login = os.path.join(self.work, name + "-login.png")
+            screen = os.path.join(self.work, name + "-login-screen" + PICTURE)
+            login = os.path.join(self.work, name + "-login" + PICTURE)
 
             def page_drawn():
                 # The load event comes before the page's first picture.
                 s.screenshot(screen)
                 magick(screen, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", login)
                 return spread(login) > 0.05
-            harness.wait_for(page_drawn, timeout=30, interval=0.3, what="the login page drawn")
+            harness.wait_for(page_drawn, timeout=90, interval=0.3, what="the login page drawn")
 
             s.click(x + QUICK_ENTER[0] * scale, y + QUICK_ENTER[1] * scale)
             play = s.wait_window("^Morvane - ", pid=proc.pid, timeout=30)
             harness.wait_request(log, "/game/onload-marker")
             self.assertEqual(s.geometry(play), (0, 0, 1920 * scale, 1080 * scale))
-            shot = os.path.join(self.work, name + "-play.png")
-            last = os.path.join(self.work, name + "-play-before.png")
+            shot = os.path.join(self.work, name + "-play" + PICTURE)
+            last = os.path.join(self.work, name + "-play-before" + PICTURE)
 
             def game_drawn():
                 # The game is dark; the view is white until its first picture
@@ -90,11 +93,11 @@ class HiDpiTest(unittest.TestCase):
                     os.replace(shot, last)
                 s.screenshot(shot)
                 return os.path.exists(last) and mean(shot) < 0.4 and difference(shot, last) < 0.05
-            harness.wait_for(game_drawn, timeout=30, interval=0.3, what="the game drawn")
+            harness.wait_for(game_drawn, timeout=90, interval=0.3, what="the game drawn")
             if SHOTS:
                 os.makedirs(SHOTS, exist_ok=True)
-                shutil.copy(screen, os.path.join(SHOTS, "hidpi-%s-login.png" % name))
-                shutil.copy(shot, os.path.join(SHOTS, "hidpi-%s-play.png" % name))
+                magick(screen, os.path.join(SHOTS, "hidpi-%s-login.png" % name))
+                magick(shot, os.path.join(SHOTS, "hidpi-%s-play.png" % name))
             return login, shot, (w, h)
 
     def test_pages_fill_their_areas_at_twice_the_pixels_and_take_clicks(self):
@@ -113,7 +116,7 @@ class HiDpiTest(unittest.TestCase):
         # Drawn at the display's resolution: finer than the scale-1 page
         # stretched to the same size as a toolkit stretches a bitmap
         # (bilinear; 2.5 times finer when this was written).
-        stretched = os.path.join(self.work, "stretched.png")
+        stretched = os.path.join(self.work, "stretched" + PICTURE)
         magick(login1, "-filter", "triangle", "-resize", "200%", stretched)
         self.assertGreater(detail(login2, self.work), 1.8 * detail(stretched, self.work))
 

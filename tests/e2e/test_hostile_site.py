@@ -86,9 +86,8 @@ class HostileSiteTest(unittest.TestCase):
             harness.wait_request(self.log, "/beacon?event=" + event, timeout=60)
         self.assertEqual(self.requested("/beacon?event=auto-flood"), ["/beacon?event=auto-flood&opened=0"])
         self.assertEqual(self.requested("/beacon?event=timer-flood"), ["/beacon?event=timer-flood&opened=0"])
-        time.sleep(2)
-        self.assertEqual(self.requested("/child"), [], "no window loaded a page")
-        self.assertEqual(self.others(), [], "no window opened")
+        harness.holds(lambda: not self.requested("/child") and not self.others(), 2,
+                      what="no window opened, no window loaded a page")
         self.alive()
 
         # A link with a new target, clicked, opens a window of the engine.
@@ -106,9 +105,8 @@ class HostileSiteTest(unittest.TestCase):
         s.click(*self.at_overlay(FLOOD_BUTTON))
         harness.wait_request(self.log, "/beacon?event=click-flood", count=2)
         self.assertEqual(self.requested("/beacon?event=click-flood")[1], "/beacon?event=click-flood&opened=0")
-        time.sleep(1)
-        self.assertEqual(len(self.others()), MAX_WINDOWS)
-        self.assertEqual(len(self.requested("/child")), MAX_WINDOWS)
+        harness.holds(lambda: len(self.others()) == MAX_WINDOWS and len(self.requested("/child")) == MAX_WINDOWS,
+                      what="no window more than the engine keeps")
         if SHOTS:
             s.screenshot(os.path.join(SHOTS, "hostile-flood.png"))
         self.alive()
@@ -153,7 +151,8 @@ class HostileSiteTest(unittest.TestCase):
         self.assertEqual(s.windows("^QumoWindow$", pid=self.proc.pid), [self.overlay])
         self.assertEqual(s.windows("^Hostile$", pid=self.proc.pid), [self.login])
         if SHOTS:
-            time.sleep(1)
+            x, y, w, h = s.geometry(self.overlay)
+            s.wait_drawn([(x + w // 2, y + h // 2)])
             s.screenshot(os.path.join(SHOTS, "hostile-login-again.png"))
 
         # A page that loses its process at every load is not loaded for ever:

@@ -3,13 +3,12 @@ back, the tray menu, and the settings popup with its three commands."""
 import os
 import shutil
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import tray_harness  # noqa: E402
-from test_game_handoff import QUICK_ENTER, log_in  # noqa: E402
+from test_game_handoff import QUICK_ENTER, log_in, wait_login_page  # noqa: E402
 
 SHOTS = os.environ.get("MC_SHOTS", "")
 W = 1920
@@ -46,16 +45,15 @@ def answer_exit(session, proc, keys):
     session.answer(box, keys)
 
 
-def enter_game(session):
+def enter_game(session, extra_env=None):
     """Starts the launcher against the demo game and enters the game with the
     login page's quick entry; answers the launcher's process, its play window
     and the demo server's request log."""
     log = os.path.join(session.home, "requests.log")
     harness.start_demo_server(session, log)
-    proc = session.start([harness.executable()])
+    proc = session.start([harness.executable()], extra_env=extra_env)
     overlay = session.wait_window("^QumoWindow$", pid=proc.pid)
-    harness.wait_request(log, "/client/onload-marker", timeout=60)
-    time.sleep(1)
+    wait_login_page(session, log, overlay)
     x, y, _, _ = session.geometry(overlay)
     session.click(x + QUICK_ENTER[0], y + QUICK_ENTER[1])
     play = session.wait_window("^Morvane - ", pid=proc.pid, timeout=30)
@@ -76,7 +74,9 @@ class PlayStageTest(unittest.TestCase):
         self.tray = tray_harness.start_tray(s)
         self.proc, self.play, self.log = enter_game(s)
         self.icon = self.tray.wait_icon("microclient")
-        time.sleep(1)
+        # A minimise asked for before openbox manages the newly mapped play
+        # window is never carried out.
+        s.wait_managed(self.play)
 
     def button(self, name):
         return play_button(self.session, self.play, name)
@@ -91,11 +91,11 @@ class PlayStageTest(unittest.TestCase):
         self.assertEqual(s.geometry(self.play), place, "back at its place and size")
 
         # A minimised window counts as shown: the icon leaves it minimised.
+        s.wait_managed(self.play)
         s.click(*self.button("minbtn"))
         s.wait_no_window("^Morvane - ", pid=self.proc.pid)
         s.click(*self.icon.centre())
-        time.sleep(1)
-        self.assertFalse(s.windows("^Morvane - ", pid=self.proc.pid), "still minimised")
+        harness.holds(lambda: not s.windows("^Morvane - ", pid=self.proc.pid), what="still minimised")
         s.xdotool("windowactivate", self.play, check=False)
         s.wait_window("^Morvane - ", pid=self.proc.pid)
 
@@ -134,15 +134,13 @@ class PlayStageTest(unittest.TestCase):
         # On a shown window it changes nothing.
         s.click(*open_menu().item_centre(0, count=2))
         tray_harness.wait_no_menu(s, menu_class)
-        time.sleep(0.5)
-        self.assertEqual(s.geometry(self.play), place)
-        self.assertEqual(s.windows("^Morvane - ", pid=self.proc.pid), [self.play])
+        harness.holds(lambda: s.geometry(self.play) == place and s.windows("^Morvane - ", pid=self.proc.pid) == [self.play],
+                      0.5, what="the play window alone where it was")
 
         # "退出游戏" asks first; No keeps playing, Yes ends the program.
         s.click(*open_menu().item_centre(1, count=2))
         answer_exit(s, self.proc, "alt+n")
-        time.sleep(0.5)
-        self.assertIsNone(self.proc.poll())
+        harness.holds(lambda: self.proc.poll() is None, 0.5, what="the program runs on")
         s.click(*open_menu().item_centre(1, count=2))
         answer_exit(s, self.proc, "alt+y")
         self.assertEqual(self.proc.wait(timeout=15), 0)
@@ -223,8 +221,7 @@ class CookieSurvivalTest(unittest.TestCase):
         loads = len([r for r in harness.requests(self.log) if r[1] == "/client/onload-marker"])
         proc = s.start([harness.executable()])
         overlay = s.wait_window("^QumoWindow$", pid=proc.pid)
-        harness.wait_request(self.log, "/client/onload-marker", timeout=60, count=loads + 1)
-        time.sleep(1)
+        wait_login_page(s, self.log, overlay, count=loads + 1)
         return proc, overlay
 
     def test_cookie_survives_clearing_the_cache_and_a_restart(self):

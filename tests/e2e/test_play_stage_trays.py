@@ -3,11 +3,9 @@ StatusNotifierItem watcher and host on the session bus (as KDE Plasma and
 GNOME Shell run them), no tray at all, and a tray that comes after the game.
 """
 import os
-import re
 import shutil
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,9 +19,7 @@ PLAY = "^Morvane - "
 
 def iconic(session, window):
     """The window manager shows the window as an icon (minimised)."""
-    out = subprocess.run(["xprop", "-id", str(window), "WM_STATE"], env=session.env(), capture_output=True,
-                         text=True).stdout
-    return re.search(r"window state: Iconic", out) is not None
+    return session.wm_state(window) == "Iconic"
 
 
 class TrayScenario(unittest.TestCase):
@@ -38,13 +34,10 @@ class TrayScenario(unittest.TestCase):
         self.settle()
         self.place = self.session.geometry(self.play)
 
-    @staticmethod
-    def settle():
-        # FIXME: a minimise asked for in the moments right after the play
-        # window was mapped (the hand-off, a restore) is sometimes never
-        # carried out by openbox under load; the play-stage scenarios let
-        # the window settle as well.
-        time.sleep(1)
+    def settle(self):
+        # A minimise asked for before openbox manages the newly mapped play
+        # window (the hand-off, a restore) is never carried out.
+        self.session.wait_managed(self.play)
 
     def click(self, name):
         self.session.click(*play_button(self.session, self.play, name))
@@ -74,7 +67,7 @@ class StatusNotifierTrayTest(TrayScenario):
         self.enter()
         service = host.wait_registered()
         props = host.ask("props")
-        self.assertEqual((props["Title"], props["ToolTip"]), ("Morvane", "Morvane"), "the client name")
+        self.assertEqual((props["Title"], props["ToolTip"]), (harness.client_name(),) * 2, "the client name")
         self.assertEqual([(i["width"], i["height"]) for i in props["icons"]], [(16, 16)])
         self.assertGreater(props["icons"][0]["red"], 20, "icon 103, a red shield")
 
@@ -91,8 +84,7 @@ class StatusNotifierTrayTest(TrayScenario):
         self.click("minbtn")
         harness.wait_for(lambda: iconic(s, self.play), what="minimised")
         host.ask("activate")
-        time.sleep(1)
-        self.assertTrue(iconic(s, self.play), "still minimised")
+        harness.holds(lambda: iconic(s, self.play), what="still minimised")
         self.restore_from_the_window_manager()
 
         # The host shows the program's two-item menu; "显示游戏界面" brings
@@ -112,8 +104,7 @@ class StatusNotifierTrayTest(TrayScenario):
         # item goes with it.
         host.ask("click %d" % ids[1])
         answer_exit(s, self.proc, "alt+n")
-        time.sleep(0.5)
-        self.assertIsNone(self.proc.poll())
+        harness.holds(lambda: self.proc.poll() is None, 0.5, what="the program runs on")
         host.ask("click %d" % ids[1])
         box = s.wait_window("^提示$", pid=self.proc.pid)
         if SHOTS:

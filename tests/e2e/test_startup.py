@@ -23,10 +23,10 @@ class StartupTest(unittest.TestCase):
     def test_second_instance_is_refused_and_first_runs_on(self):
         s = self.session
         first = s.start([self.exe])
-        login = s.wait_window("^Morvane$", pid=first.pid)
+        login = s.wait_window(harness.login_title(), pid=first.pid)
         self.assertIsNone(first.poll())
 
-        shortcut = os.path.join(s.desktop(), "Morvane.lnk")
+        shortcut = os.path.join(s.desktop(), harness.constants()["GameTitle"] + ".lnk")
         os.remove(shortcut)  # the second start writes it again
 
         second = s.start([self.exe])
@@ -36,7 +36,7 @@ class StartupTest(unittest.TestCase):
         s.answer(box, "Return")
         self.assertEqual(second.wait(timeout=10), 0)
         self.assertIsNone(first.poll(), "the first instance must run on")
-        self.assertTrue(s.windows("^Morvane$", pid=first.pid))
+        self.assertTrue(s.windows(harness.login_title(), pid=first.pid))
         self.assertEqual(os.path.realpath(shortcut), self.exe)
         self.assertTrue(os.path.islink(shortcut))
         del login
@@ -44,7 +44,7 @@ class StartupTest(unittest.TestCase):
     def test_every_spelling_of_the_display_is_one_session(self):
         s = self.session
         first = s.start([self.exe])
-        s.wait_window("^Morvane$", pid=first.pid)
+        s.wait_window(harness.login_title(), pid=first.pid)
         for display in (s.display + ".0", "unix" + s.display, "unix/" + s.display + ".0"):
             second = s.start([self.exe], extra_env={"DISPLAY": display})
             box = s.wait_window("^提示$", pid=second.pid)
@@ -63,7 +63,7 @@ class StartupTest(unittest.TestCase):
 
         def settled():
             # Every start either shows the login window or is told that one runs.
-            boxes, logins = s.windows("^提示$"), s.windows("^Morvane$")
+            boxes, logins = s.windows("^提示$"), s.windows(harness.login_title())
             return (boxes, logins) if len(boxes) + len(logins) >= 10 else None
         boxes, logins = harness.wait_for(settled, timeout=90, interval=0.5, what="ten starts to settle")
         self.assertEqual(len(logins), 1, "exactly one instance runs")
@@ -75,7 +75,7 @@ class StartupTest(unittest.TestCase):
         survivor = [p for p in procs if p not in told]
         self.assertEqual(len(survivor), 1)
         self.assertIsNone(survivor[0].poll())
-        self.assertEqual(s.windows("^Morvane$"), logins)
+        self.assertEqual(s.windows(harness.login_title()), logins)
 
     def test_without_home_data_stays_in_the_accounts_home_and_private(self):
         # The launcher runs in namespaces of its own, as the account (root of a
@@ -93,7 +93,7 @@ class StartupTest(unittest.TestCase):
 
         s = self.session
         proc = s.start(wrapper + [self.exe])
-        login = s.wait_window("^Morvane$", pid=proc.pid)
+        login = s.wait_window(harness.login_title(), pid=proc.pid)
         s.wait_window("^QumoWindow$", pid=proc.pid)
         root = "/proc/%d/root" % proc.pid
         data = root + os.path.join(home, ".local", "share", os.path.basename(self.exe))

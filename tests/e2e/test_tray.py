@@ -78,6 +78,8 @@ class TrayTest(unittest.TestCase):
         self.session.click(x, y)
         self.callback("WM_LBUTTONDOWN 513")
         self.callback("WM_LBUTTONUP 514")
+        # Apart by more than the double-click time: a click of its own, not
+        # the first half of the double click that follows.
         time.sleep(0.6)
         self.session.xdotool("click", "--repeat", 2, "--delay", 120, 1)
         for name in ("WM_LBUTTONDOWN 513", "WM_LBUTTONUP 514", "WM_LBUTTONDBLCLK 515", "WM_LBUTTONUP 514"):

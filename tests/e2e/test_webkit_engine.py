@@ -13,7 +13,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -61,6 +60,7 @@ FRAME_HOST_BACKGROUND = (0x22, 0xAA, 0x55)
 NAVIGATION_EVENTS = ("BeforeNavigate2", "NavigateComplete2", "DocumentComplete", "NavigateError")
 
 PAGE_BACKGROUND = (32, 48, 74)
+GAME_BACKGROUND = (0x11, 0x22, 0x33)
 # The demo's window is at 40, 40; the browser sits 20 pixels inside it.
 INSIDE_PAGE = (700, 560)
 
@@ -69,12 +69,6 @@ def demo_executable():
     build = os.environ.get("MC_BUILD_DIR") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                                            "build")
     return os.path.join(build, "tests", "e2e", "webkit_engine_demo")
-
-
-def pixel(session, x, y):
-    out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
-                         env=session.env(), capture_output=True, check=True).stdout
-    return tuple(out[:3])
 
 
 def region(session, x, y, w, h):
@@ -196,27 +190,26 @@ class WebKitEngineTest(unittest.TestCase):
         # navigation left the page.
         harness.wait_for(lambda: demo.send("title") or demo.expect("title=") == "title=still running",
                          what="the page's later script")
-        self.shot("webkit-page.png")
         s = self.session
-        self.assertTrue(near(pixel(s, *INSIDE_PAGE), PAGE_BACKGROUND))
+        harness.wait_for(lambda: near(s.pixel(*INSIDE_PAGE), PAGE_BACKGROUND), what="the page drawn")
+        self.shot("webkit-page.png")
         # The host styled the body: no border and no scroll bar at the right.
-        self.assertTrue(near(pixel(s, 63, 400), PAGE_BACKGROUND))
-        self.assertTrue(near(pixel(s, 915, 400), PAGE_BACKGROUND))
+        self.assertTrue(near(s.pixel(63, 400), PAGE_BACKGROUND))
+        self.assertTrue(near(s.pixel(915, 400), PAGE_BACKGROUND))
 
     def test_context_menu_is_asked_and_claimed(self):
         demo = self.start("game.html")
         demo.expect("DocumentComplete page " + self.site.url("game.html") + " title=Game")
-        time.sleep(0.5)
+        harness.wait_for(lambda: near(self.session.pixel(400, 400), GAME_BACKGROUND), what="the page drawn")
         before = region(self.session, 400, 400, 200, 150)
         self.session.click(400, 400, button=3)
         self.assertEqual(demo.expect("ShowContextMenu"), "ShowContextMenu 0 400,400 -> S_OK")
-        time.sleep(0.7)
-        self.assertEqual(region(self.session, 400, 400, 200, 150), before)
+        harness.holds(lambda: region(self.session, 400, 400, 200, 150) == before, what="no menu drawn")
 
     def test_context_menu_shows_when_the_host_leaves_it(self):
         demo = self.start("game.html", "--show-menus")
         demo.expect("DocumentComplete page " + self.site.url("game.html"))
-        time.sleep(0.5)
+        harness.wait_for(lambda: near(self.session.pixel(400, 400), GAME_BACKGROUND), what="the page drawn")
         before = region(self.session, 400, 400, 200, 150)
         self.session.click(400, 400, button=3)
         demo.expect("ShowContextMenu 0 400,400 -> S_FALSE")
@@ -227,13 +220,13 @@ class WebKitEngineTest(unittest.TestCase):
     def test_the_page_follows_the_browser_window_when_hidden_and_shown(self):
         demo = self.start("index.html")
         demo.expect("DocumentComplete page " + self.site.url("index.html"))
-        harness.wait_for(lambda: near(pixel(self.session, *INSIDE_PAGE), PAGE_BACKGROUND), what="the page shown")
+        harness.wait_for(lambda: near(self.session.pixel(*INSIDE_PAGE), PAGE_BACKGROUND), what="the page shown")
         demo.send("hide")
         demo.expect("hide")
-        harness.wait_for(lambda: not near(pixel(self.session, *INSIDE_PAGE), PAGE_BACKGROUND), what="the page hidden")
+        harness.wait_for(lambda: not near(self.session.pixel(*INSIDE_PAGE), PAGE_BACKGROUND), what="the page hidden")
         demo.send("show")
         demo.expect("show")
-        harness.wait_for(lambda: near(pixel(self.session, *INSIDE_PAGE), PAGE_BACKGROUND), what="the page back")
+        harness.wait_for(lambda: near(self.session.pixel(*INSIDE_PAGE), PAGE_BACKGROUND), what="the page back")
 
     def test_download_goes_to_the_host(self):
         demo = self.start("download.html")
@@ -270,8 +263,7 @@ class WebKitEngineTest(unittest.TestCase):
         demo = self.start("windows.html", "--refuse-windows")
         self.open_window(demo)
         demo.expect("NewWindow3 " + self.site.url("popup.html"))
-        time.sleep(1.5)
-        self.assertFalse(self.session.windows("^Popup Page$"))
+        harness.holds(lambda: not self.session.windows("^Popup Page$"), 1.5, what="no popup window")
 
     def test_failed_load_raises_navigate_error(self):
         demo = self.start("game.html")
@@ -299,7 +291,7 @@ class WebKitEngineTest(unittest.TestCase):
         self.assertIsNone(demo.proc.poll())
         self.assertTrue(self.session.windows("^Engine Demo$"))
         self.assertTrue(set(demo.web_processes()) - set(before))
-        harness.wait_for(lambda: near(pixel(self.session, *INSIDE_PAGE), PAGE_BACKGROUND), what="the page shown")
+        harness.wait_for(lambda: near(self.session.pixel(*INSIDE_PAGE), PAGE_BACKGROUND), what="the page shown")
         self.shot("webkit-after-crash.png")
         # Refresh works on the page in its new process.
         demo.send("refresh")

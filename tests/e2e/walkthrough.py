@@ -4,11 +4,10 @@ settings popup. Writes a screenshot of each stage and prints its path."""
 import argparse
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from test_game_handoff import LOGIN_BUTTON, PASSWORD_FIELD, USER_FIELD  # noqa: E402
+from test_game_handoff import GAME_MENU, LOGIN_BUTTON, PASSWORD_FIELD, USER_FIELD, wait_login_page  # noqa: E402
 
 
 def main():
@@ -30,10 +29,9 @@ def main():
         log = os.path.join(s.home, "requests.log")
         harness.start_demo_server(s, log)
         proc = s.start([os.path.realpath(args.exe)])
-        s.wait_window("^Morvane$", pid=proc.pid, timeout=30)
+        s.wait_window(harness.login_title(), pid=proc.pid, timeout=30)
         overlay = s.wait_window("^QumoWindow$", pid=proc.pid)
-        harness.wait_request(log, "/client/onload-marker")
-        time.sleep(1.5)
+        wait_login_page(s, log, overlay)
         shoot(s, "1-login.png")
 
         x, y, _, _ = s.geometry(overlay)
@@ -46,13 +44,14 @@ def main():
 
         play = s.wait_window("^Morvane - ", pid=proc.pid, timeout=30)
         harness.wait_request(log, "/game/onload-marker")
-        time.sleep(2)
+        s.wait_drawn([GAME_MENU, (960, 600)])
         shoot(s, "3-play.png")
 
         px, py, pw, _ = s.geometry(play)
         s.click(px + pw - 349 + 205 + 19, py + 16)
-        s.wait_window("^colorskin$", pid=proc.pid)
-        time.sleep(0.5)
+        popup = s.wait_window("^colorskin$", pid=proc.pid)
+        qx, qy, qw, qh = s.geometry(popup)
+        s.wait_drawn([(qx + qw // 2, qy + qh // 2)])
         shoot(s, "4-settings.png")
     print("%d screenshots in %s" % (len(shots), os.path.abspath(args.out)))
 

@@ -4,6 +4,8 @@
 #include "HeadlessFixture.h"
 #include "app/startup/Startup.h"
 #include "login/MicroClientLogin.h"
+#include "login/MircroClientWebFrame.h"
+#include "play/MircroClientPlayFrame.h"
 #include "ui/ControlUI.h"
 #include "ui/WindowImplBase.h"
 
@@ -14,9 +16,10 @@ std::vector<std::string>* g_log = nullptr;
 // A skinned window built from one of the shipped layouts.
 class TestWindow : public WindowImplBase {
  public:
-  TestWindow(std::string name, const WCHAR* layout, bool defaultKeys = true)
-      : name_(std::move(name)), layout_(layout), defaultKeys_(defaultKeys) {}
-  LPCWSTR GetFrameClassName() const override { return _T("QumoClientFrame"); }
+  TestWindow(std::string name, const WCHAR* layout, bool defaultKeys = true,
+             LPCWSTR className = _T("QumoClientFrame"))
+      : name_(std::move(name)), layout_(layout), defaultKeys_(defaultKeys), className_(className) {}
+  LPCWSTR GetFrameClassName() const override { return className_; }
   CDuiString GetLayoutFileName() override { return CDuiString(layout_); }
   UILIB_RESOURCETYPE GetResourceType() const override { return UILIB_ZIPRESOURCE; }
   UINT GetResourceID() const override { return 101; }
@@ -37,6 +40,7 @@ class TestWindow : public WindowImplBase {
   std::string name_;
   const WCHAR* layout_;
   bool defaultKeys_;
+  LPCWSTR className_;
 };
 
 class FrameTest : public HeadlessTest {
@@ -66,16 +70,41 @@ class FrameTest : public HeadlessTest {
   std::vector<std::string> log_;
 };
 
+// The login window, the overlay and the play window name one window class:
+// the first creation registers it, the second and third find it registered
+// and are created all the same, each a window of that class.
 TEST_F(FrameTest, ThreeWindowsShareOneClassName) {
-  auto* a = new TestWindow("a", _T("playGameWindow.xml"));
-  auto* b = new TestWindow("b", _T("loginWebWnd.xml"));
-  auto* c = new TestWindow("c", _T("login.xml"));
-  EXPECT_NE(a->Create(nullptr, _T("a"), WS_POPUP, 0), nullptr);
-  EXPECT_NE(b->Create(nullptr, _T("b"), WS_POPUP, 0), nullptr);
-  EXPECT_NE(c->Create(nullptr, _T("c"), WS_POPUP, 0), nullptr);
-  ::DestroyWindow(*a);
-  ::DestroyWindow(*b);
-  ::DestroyWindow(*c);
+  const CMicroClientLogin login;
+  const CMircroClientWebFrame overlay;
+  const CMircroClientPlayFrame play;
+  const struct {
+    const char* what;
+    LPCWSTR className;
+    const WCHAR* layout;
+  } windows[] = {
+      {"login window", login.GetFrameClassName(), _T("login.xml")},
+      {"overlay", overlay.GetFrameClassName(), _T("loginWebWnd.xml")},
+      {"play window", play.GetFrameClassName(), _T("playGameWindow.xml")},
+  };
+  std::vector<HWND> created;
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.what);
+    ASSERT_EQ(std::u16string(w.className), u"QumoClientFrame");
+    auto* window = new TestWindow(w.what, w.layout, true, w.className);
+    HWND hwnd = window->Create(nullptr, w.className, WS_POPUP, 0);
+    ASSERT_NE(hwnd, nullptr);
+    WCHAR name[64] = {};
+    ASSERT_GT(::GetClassNameW(hwnd, name, 64), 0);
+    EXPECT_EQ(std::u16string(name), u"QumoClientFrame");
+    created.push_back(hwnd);
+  }
+  WNDCLASSW wc{};
+  ASSERT_TRUE(::GetClassInfoW(::GetModuleHandleW(nullptr), _T("QumoClientFrame"), &wc));
+  for (HWND hwnd : created) {
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hwnd, GWLP_WNDPROC)), wc.lpfnWndProc)
+        << "one class, one window procedure";
+    ::DestroyWindow(hwnd);
+  }
 }
 
 TEST_F(FrameTest, HitTestAnswersSizeBoxFirstThenCaptionExceptOnButtons) {

@@ -259,10 +259,13 @@ TEST_F(HandOffTest, PlayWindowButtonsTitleAndFullScreen) {
          platform::WindowView view;
          ASSERT_TRUE(platform::GetWindowView(hwnd, &view));
          EXPECT_TRUE(view.visible);
-         if (view.hasRegion) {
-           EXPECT_GT(view.regionRect.right - view.regionRect.left, 1000) << "the window's shape covers it";
-           EXPECT_GT(view.regionRect.bottom - view.regionRect.top, 1000);
-         }
+         // The skin's round corners shape the window; the shape follows it
+         // back to its maximised size, so no button falls outside.
+         ASSERT_TRUE(view.hasRegion);
+         EXPECT_TRUE(view.regionRect.left == 0 && view.regionRect.top == 0 && view.regionRect.right == 1921 &&
+                     view.regionRect.bottom == 1041);
+         EXPECT_EQ(view.regionEllipse.cx, 5);
+         EXPECT_EQ(view.regionEllipse.cy, 5);
          click(_T("closebtn"));
          EXPECT_EQ(screen().MessageBoxes().size(), 3u);
 

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
+#include "app/BuildConstants.h"
 #include "app/startup/Startup.h"
 #include "login/MicroClientLogin.h"
 #include "platform/com.h"
+#include "platform/utf.h"
 
 namespace {
 
@@ -42,7 +44,8 @@ class StartupTest : public HeadlessTest {
     });
   }
 
-  fs::path Shortcut() const { return home_ / "Desktop" / "Morvane.lnk"; }
+  // Named after the title of the game this build serves.
+  fs::path Shortcut() const { return home_ / "Desktop" / (platform::Utf16ToUtf8(GameTitle) + ".lnk"); }
 
   fs::path home_;
   std::string oldHome_;

@@ -94,17 +94,35 @@ TEST_F(ClientConfigTest, ParseConfigSizeTakesTwoNumbers) {
   for (const auto& [text, size] : cases) EXPECT_EQ(ParseConfigSize(text.c_str()), size) << Narrow(text);
 }
 
-// The skipped character after the last number is never the terminating NUL;
-// under AddressSanitizer an exactly sized buffer shows a read past it.
+// The skipped character after the last number is never the terminating NUL:
+// each text stands in a buffer that goes on with more numbers behind its
+// NUL, which a read past the end would take in (and AddressSanitizer would
+// report for the exactly sized buffers).
 TEST_F(ClientConfigTest, NumberRulesStopAtTheEndOfTheText) {
-  for (const std::u16string& text : {std::u16string(u"10"), std::u16string(u"10,"), std::u16string(u"1,2,3,4"),
-                                     std::u16string(u"-"), std::u16string(u" ")}) {
-    auto exact = std::make_unique<WCHAR[]>(text.size() + 1);
-    std::copy(text.begin(), text.end(), exact.get());
-    exact[text.size()] = 0;
-    RECT rect = ParseConfigRect(exact.get());
-    SIZE size = ParseConfigSize(exact.get());
-    EXPECT_EQ(rect.left, size.cx) << Narrow(text);
+  struct Case {
+    std::u16string text;
+    RECT rect;
+    SIZE size;
+  };
+  const Case cases[] = {
+      {u"10", {10, 0, 0, 0}, {10, 0}},       {u"10,", {10, 0, 0, 0}, {10, 0}},
+      {u"1,2,3,4", {1, 2, 3, 4}, {1, 2}},    {u"1,2,3,", {1, 2, 3, 0}, {1, 2}},
+      {u"-", {0, 0, 0, 0}, {0, 0}},          {u" ", {0, 0, 0, 0}, {0, 0}},
+      {u"", {0, 0, 0, 0}, {0, 0}},           {u"7x", {7, 0, 0, 0}, {7, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::u16string trailing = u"5,6,7,8";
+    std::u16string followed = c.text;
+    followed.push_back(0);
+    followed += trailing;
+    EXPECT_EQ(ParseConfigRect(followed.c_str()), c.rect) << "followed: \"" << Narrow(c.text) << "\"";
+    EXPECT_EQ(ParseConfigSize(followed.c_str()), c.size) << "followed: \"" << Narrow(c.text) << "\"";
+
+    auto exact = std::make_unique<WCHAR[]>(c.text.size() + 1);
+    std::copy(c.text.begin(), c.text.end(), exact.get());
+    exact[c.text.size()] = 0;
+    EXPECT_EQ(ParseConfigRect(exact.get()), c.rect) << "exact: \"" << Narrow(c.text) << "\"";
+    EXPECT_EQ(ParseConfigSize(exact.get()), c.size) << "exact: \"" << Narrow(c.text) << "\"";
   }
 }
 
