@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
-#include "app/BuildConstants.h"
+#include "config/BuildConstants.h"
 #include "app/startup/Startup.h"
 #include "login/MicroClientLogin.h"
 #include "platform/com.h"
