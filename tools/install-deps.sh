@@ -10,6 +10,8 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
       dbus-daemon python3-gi gir1.2-gtk-3.0
       # a compositing manager, for the scenario of a compositing desktop
       picom
+      # a Wayland desktop: weston with XWayland, for the scenario of one
+      weston xwayland libxtst6
       python3 fonts-noto-cjk
       # the Windows build and its tests under Wine
       g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine64
