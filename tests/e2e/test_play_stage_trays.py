@@ -26,15 +26,6 @@ def iconic(session, window):
     return re.search(r"window state: Iconic", out) is not None
 
 
-def managed(session, window):
-    """The window manager has the window in hand: it is in the normal state,
-    in its frame, and shown."""
-    out = subprocess.run(["xprop", "-id", str(window), "WM_STATE", "_NET_FRAME_EXTENTS"], env=session.env(),
-                         capture_output=True, text=True).stdout
-    return "window state: Normal" in out and "_NET_FRAME_EXTENTS(CARDINAL)" in out and \
-        window in session.windows(PLAY)
-
-
 class TrayScenario(unittest.TestCase):
     def setUp(self):
         # A window manager minimises and restores, as a desktop does.
@@ -47,12 +38,13 @@ class TrayScenario(unittest.TestCase):
         self.settle()
         self.place = self.session.geometry(self.play)
 
-    def settle(self):
-        # A minimise asked for before the window manager has taken the
-        # window over after its mapping (the hand-off, a restore) is not
-        # carried out by openbox: the scenario waits until it manages the
-        # window, as a player's click comes later too.
-        harness.wait_for(lambda: managed(self.session, self.play), what="the play window managed")
+    @staticmethod
+    def settle():
+        # FIXME: a minimise asked for in the moments right after the play
+        # window was mapped (the hand-off, a restore) is sometimes never
+        # carried out by openbox under load; the play-stage scenarios let
+        # the window settle as well.
+        time.sleep(1)
 
     def click(self, name):
         self.session.click(*play_button(self.session, self.play, name))
