@@ -27,6 +27,8 @@ test=("${package[@]}"
       dbus-daemon python3-gi gir1.2-gtk-3.0
       # a compositing manager, for the scenario of a compositing desktop
       picom
+      # a Wayland desktop: weston with XWayland, for the scenario of one
+      weston xwayland libxtst6
       # the 32-bit Windows build, and the Windows builds' tests under Wine
       g++-mingw-w64-i686 googletest wine wine64
       # the browsers bench/startup_memory.py measures beside the launcher

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -36,18 +37,29 @@ GdkMonitor* PrimaryMonitor() {
 
 RECT ToRect(const GdkRectangle& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
 
-const char* ResizeCursor(LRESULT hit) {
-  switch (hit) {
-    case HTLEFT: return "w-resize";
-    case HTRIGHT: return "e-resize";
-    case HTTOP: return "n-resize";
-    case HTBOTTOM: return "s-resize";
-    case HTTOPLEFT: return "nw-resize";
-    case HTTOPRIGHT: return "ne-resize";
-    case HTBOTTOMLEFT: return "sw-resize";
-    case HTBOTTOMRIGHT: return "se-resize";
-    default: return nullptr;
-  }
+// The sizing hit codes: the pointer's shape during a drag of ours, and the
+// edge a window manager's drag takes.
+struct SizingEdge {
+  LRESULT hit;
+  const char* cursor;
+  GdkWindowEdge edge;
+};
+
+constexpr SizingEdge kSizingEdges[] = {
+    {HTLEFT, "w-resize", GDK_WINDOW_EDGE_WEST},
+    {HTRIGHT, "e-resize", GDK_WINDOW_EDGE_EAST},
+    {HTTOP, "n-resize", GDK_WINDOW_EDGE_NORTH},
+    {HTBOTTOM, "s-resize", GDK_WINDOW_EDGE_SOUTH},
+    {HTTOPLEFT, "nw-resize", GDK_WINDOW_EDGE_NORTH_WEST},
+    {HTTOPRIGHT, "ne-resize", GDK_WINDOW_EDGE_NORTH_EAST},
+    {HTBOTTOMLEFT, "sw-resize", GDK_WINDOW_EDGE_SOUTH_WEST},
+    {HTBOTTOMRIGHT, "se-resize", GDK_WINDOW_EDGE_SOUTH_EAST},
+};
+
+const SizingEdge* SizingEdgeOf(LRESULT hit) {
+  for (const SizingEdge& edge : kSizingEdges)
+    if (edge.hit == hit) return &edge;
+  return nullptr;
 }
 
 }  // namespace
@@ -65,7 +77,10 @@ struct GtkPresenter::Drag {
 
 bool InstallGtkPresenter(int* argc, char*** argv) {
   // Windows are placed at absolute screen positions, which only X11 offers;
-  // on a Wayland desktop the program runs through XWayland.
+  // on a Wayland desktop the program runs through XWayland. Its engine
+  // processes go there too: on the Wayland display they would find no seat
+  // of the program's windows.
+  if (std::getenv("DISPLAY")) platform::SetProgramVariable("GDK_BACKEND", "x11");
   gdk_set_allowed_backends("x11,*");
   platform::SetProgramVariable("GDK_GL", "disable");
   if (!gtk_init_check(argc, argv)) return false;
@@ -204,6 +219,16 @@ bool GtkPresenter::HasWindowManager() const {
   if (GDK_IS_X11_SCREEN(screen)) return std::strcmp(gdk_x11_screen_get_window_manager_name(screen), "unknown") != 0;
 #endif
   return true;
+}
+
+bool GtkPresenter::WindowManagerPlacesWindows() const {
+#ifdef GDK_WINDOWING_X11
+  // The window manager weston runs for XWayland. It places every window it
+  // manages itself and sends no word back when asked to move one.
+  GdkScreen* screen = gdk_screen_get_default();
+  if (GDK_IS_X11_SCREEN(screen)) return std::strcmp(gdk_x11_screen_get_window_manager_name(screen), "Weston WM") == 0;
+#endif
+  return false;
 }
 
 bool GtkPresenter::Composited() const { return gdk_screen_is_composited(gdk_screen_get_default()); }
@@ -404,9 +429,21 @@ void GtkPresenter::BeginResizeDrag(HWND hwnd, LRESULT hit, POINT screen) {
   GtkWindowMirror* mirror = MirrorOf(hwnd);
   WindowView view;
   if (!mirror || !mirror->onScreen() || !GetWindowView(hwnd, &view)) return;
-  if (hit != HTCAPTION && !ResizeCursor(hit)) return;
+  const SizingEdge* edge = SizingEdgeOf(hit);
+  if (hit != HTCAPTION && !edge) return;
   // A maximised window stays where the core put it.
   if (view.maximized) return;
+  if (WindowManagerPlacesWindows() && !mirror->placedByProgram()) {
+    // Such a window manager moves its windows only itself: it follows the
+    // pointer until the button is up, and its moves come back as reports.
+    // The program does not hear the drag's release, so it is reported now.
+    if (edge)
+      gtk_window_begin_resize_drag(mirror->window(), edge->edge, 1, screen.x, screen.y, GDK_CURRENT_TIME);
+    else
+      gtk_window_begin_move_drag(mirror->window(), 1, screen.x, screen.y, GDK_CURRENT_TIME);
+    InjectMouse(WM_LBUTTONUP, screen);
+    return;
+  }
   if (drag_) EndDrag();
   auto drag = std::make_unique<Drag>();
   drag->hwnd = hwnd;
@@ -421,7 +458,7 @@ void GtkPresenter::BeginResizeDrag(HWND hwnd, LRESULT hit, POINT screen) {
     if (!IsWindow(hwnd)) return;
   }
   drag_ = std::move(drag);
-  Grab(mirror, false, ResizeCursor(hit));
+  Grab(mirror, false, edge ? edge->cursor : nullptr);
   // The button may already be up again when a quick click reaches us late.
   if (!PointerButtonDown()) EndDrag();
 }

@@ -70,6 +70,11 @@ class GtkPresenter final : public Presenter {
   // The mirror of the top-level window that holds hwnd (itself for a top-level).
   GtkWindowMirror* TopLevelMirrorOf(HWND hwnd) const;
   bool HasWindowManager() const;
+  // The window manager keeps the windows it manages where it chose and does
+  // not move them when asked (weston's XWayland window manager). Owned
+  // windows are then placed by the program itself, out of its hands, and
+  // maximising and the moves and sizes of the user's drags are left to it.
+  bool WindowManagerPlacesWindows() const;
   // The child window shows a GTK widget rather than its surface.
   bool HasChildWidget(HWND hwnd) const;
   // The child window that shows widget, or null.

@@ -87,7 +87,17 @@ GdkPixbuf* PixbufFromIcon(const IconImage& icon) {
 }  // namespace
 
 GtkWindowMirror::GtkWindowMirror(GtkPresenter& presenter, HWND hwnd) : presenter_(presenter), hwnd_(hwnd) {
-  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // Where the window manager would not put an owned window at its owner's
+  // side (the overlay on the login window), the program places it itself,
+  // as a window the window manager leaves alone (override-redirect) from its
+  // creation on.
+  WindowView view;
+  placedByProgram_ = GetWindowView(hwnd, &view) && view.owner && presenter_.WindowManagerPlacesWindows();
+  window_ = gtk_window_new(placedByProgram_ ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+  // weston moves the frames of the windows it manages (placing them, or as
+  // the user drags them) without a word to the window: where such a window
+  // is shown is looked up a few times a second.
+  if (!placedByProgram_ && presenter_.WindowManagerPlacesWindows()) followTick_ = g_timeout_add(200, OnFollowTick, this);
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_decorated(window, FALSE);
   gtk_widget_set_app_paintable(window_, TRUE);
@@ -123,6 +133,7 @@ GtkWindowMirror::GtkWindowMirror(GtkPresenter& presenter, HWND hwnd) : presenter
 }
 
 GtkWindowMirror::~GtkWindowMirror() {
+  if (followTick_) g_source_remove(followTick_);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(overlay_, this);
   for (auto& [widget, where] : children_) gtk_container_remove(GTK_CONTAINER(overlay_), widget);
@@ -174,6 +185,8 @@ void GtkWindowMirror::ApplyGeometry(const WindowView& view, bool force) {
   if (Width(r) <= 0) r.right = r.left + 1;
   if (Height(r) <= 0) r.bottom = r.top + 1;
   if (!force && SameRect(r, applied_)) return;
+  // A window the window manager maximises is where it puts it.
+  if (MaximizedByWindowManager(view)) return;
   applied_ = r;
   requests_.Asked(r);
   gtk_window_move(window(), r.left, r.top);
@@ -208,7 +221,27 @@ void GtkWindowMirror::ApplyVisibility(const WindowView& view) {
     gtk_widget_show(window_);
     shown_ = true;
   }
+  ApplyMaximized(view);
   if (focusPending_) Activate();
+}
+
+bool GtkWindowMirror::MaximizedByWindowManager(const WindowView& view) const {
+  return view.maximized && !view.owner && !placedByProgram_ && presenter_.WindowManagerPlacesWindows();
+}
+
+void GtkWindowMirror::ApplyMaximized(const WindowView& view) {
+  // The core computes a maximised window's rectangle, unless the window
+  // manager places the windows: then it is asked to maximise, and the place
+  // and size it chooses come back as reports.
+  const bool wanted = MaximizedByWindowManager(view);
+  if (wanted == maximizeAsked_) return;
+  maximizeAsked_ = wanted;
+  if (wanted) {
+    gtk_window_maximize(window());
+  } else {
+    gtk_window_unmaximize(window());
+    ApplyGeometry(view, true);
+  }
 }
 
 void GtkWindowMirror::Activate() {
@@ -458,10 +491,23 @@ gboolean GtkWindowMirror::OnWindowState(GtkWidget*, GdkEventWindowState* event, 
       if (!iconified && view.minimized) PostMessageW(mirror->hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
   }
-  if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED)) {
-    // The core computes the maximised rectangle itself.
-    gtk_window_unmaximize(mirror->window());
-    if (!view.maximized) PostMessageW(mirror->hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) {
+    const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    if (mirror->maximizeAsked_) {
+      // The user restored the window through the window manager.
+      if (!maximized) {
+        mirror->maximizeAsked_ = false;
+        if (view.maximized) PostMessageW(mirror->hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+      }
+    } else if (maximized) {
+      // The user maximised it through the window manager. The core computes
+      // the maximised rectangle, unless the window manager places windows.
+      if (mirror->presenter_.WindowManagerPlacesWindows() && !view.owner && !mirror->placedByProgram_)
+        mirror->maximizeAsked_ = true;
+      else
+        gtk_window_unmaximize(mirror->window());
+      if (!view.maximized) PostMessageW(mirror->hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    }
   }
   return FALSE;
 }
@@ -473,32 +519,46 @@ gboolean GtkWindowMirror::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoi
   // itself is.
   int x = event->x, y = event->y;
   if (GdkWindow* gdk = mirror->gdkWindow()) gdk_window_get_origin(gdk, &x, &y);
-  const RECT got{x, y, x + event->width, y + event->height};
-  const GeometryRequests::Report report = mirror->requests_.Classify(got);
-  if (report == GeometryRequests::Report::kAnswer || report == GeometryRequests::Report::kOnTheWay) return FALSE;
-  if (!mirror->onScreen() || mirror->presenter_.Dragging(mirror->hwnd_)) return FALSE;
+  mirror->Displayed(RECT{x, y, x + event->width, y + event->height});
+  return FALSE;
+}
+
+gboolean GtkWindowMirror::OnFollowTick(gpointer self) {
+  auto* mirror = static_cast<GtkWindowMirror*>(self);
+  GdkWindow* gdk = mirror->gdkWindow();
+  if (!gdk || !mirror->onScreen()) return G_SOURCE_CONTINUE;
+  int x = 0, y = 0;
+  gdk_window_get_origin(gdk, &x, &y);
+  const RECT got{x, y, x + gdk_window_get_width(gdk), y + gdk_window_get_height(gdk)};
+  if (!SameRect(got, mirror->applied_)) mirror->Displayed(got);
+  return G_SOURCE_CONTINUE;
+}
+
+void GtkWindowMirror::Displayed(const RECT& got) {
+  const GeometryRequests::Report report = requests_.Classify(got);
+  if (report == GeometryRequests::Report::kAnswer || report == GeometryRequests::Report::kOnTheWay) return;
+  if (!onScreen() || presenter_.Dragging(hwnd_)) return;
   WindowView view;
-  if (!GetWindowView(mirror->hwnd_, &view)) return FALSE;
+  if (!GetWindowView(hwnd_, &view)) return;
   // An older request carried out after the latest one (by a busy window
   // manager, or by GTK, which holds a resize back until the display answered
   // the one before): the program's latest word stands. Without a window
   // manager nothing but the program moves a window, so every report that
   // leaves the latest request is such a one.
   const bool stale = report == GeometryRequests::Report::kStale ||
-                     (!mirror->presenter_.HasWindowManager() && mirror->requests_.MayAskAgain());
+                     (!presenter_.HasWindowManager() && requests_.MayAskAgain());
   if (stale) {
-    mirror->ApplyGeometry(view, true);
-    return FALSE;
+    ApplyGeometry(view, true);
+    return;
   }
-  if (!mirror->presenter_.HasWindowManager() || SameRect(view.rect, got)) return FALSE;
+  if (!presenter_.HasWindowManager() || SameRect(view.rect, got)) return;
   // The window manager placed the window where it likes (as Wayland
   // compositors do) or the user moved or sized it through the window
   // manager (Alt+drag, keyboard moves): the core takes the display's word,
   // as if the window had been dragged by its caption.
-  mirror->applied_ = got;
-  mirror->requests_.Forget();
-  SetWindowPos(mirror->hwnd_, nullptr, got.left, got.top, Width(got), Height(got), SWP_NOZORDER | SWP_NOACTIVATE);
-  return FALSE;
+  applied_ = got;
+  requests_.Forget();
+  SetWindowPos(hwnd_, nullptr, got.left, got.top, Width(got), Height(got), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 gboolean GtkWindowMirror::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {

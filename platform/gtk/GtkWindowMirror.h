@@ -29,6 +29,8 @@ class GtkWindowMirror {
   bool onScreen() const { return shown_ && !minimized_; }
   // The rectangle last asked of the display, screen coordinates.
   const RECT& rect() const { return applied_; }
+  // Override-redirect: placed by the program, not by the window manager.
+  bool placedByProgram() const { return placedByProgram_; }
 
   // Brings the mirror up to date with the core after a change (Change bits).
   void Sync(unsigned changes);
@@ -57,6 +59,10 @@ class GtkWindowMirror {
   static gboolean OnFocus(GtkWidget*, GdkEventFocus*, gpointer self);
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer self);
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean OnFollowTick(gpointer self);
+  // The display shows the window at got: the core follows it, or the window
+  // is asked for again.
+  void Displayed(const RECT& got);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken*, gpointer self);
   static gboolean OnChildPosition(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer self);
@@ -68,6 +74,9 @@ class GtkWindowMirror {
   void ApplyVisibility(const WindowView& view);
   void ApplyStyle(const WindowView& view);
   void ApplyIcons(const WindowView& view);
+  void ApplyMaximized(const WindowView& view);
+  // The window manager, not the core, places the window maximised.
+  bool MaximizedByWindowManager(const WindowView& view) const;
 
   GtkPresenter& presenter_;
   HWND hwnd_;
@@ -78,6 +87,10 @@ class GtkWindowMirror {
   bool shown_ = false;
   bool minimized_ = false;  // iconified, or hidden for want of a window manager
   bool focusPending_ = false;
+  bool placedByProgram_ = false;
+  // The window manager was asked to maximise the window.
+  bool maximizeAsked_ = false;
+  guint followTick_ = 0;  // looks up where the window manager shows the window
   std::map<GtkWidget*, GdkRectangle> children_;
   // Without a compositor: the per-pixel alpha surface as solid pixels.
   std::vector<std::uint32_t> solid_;

@@ -43,11 +43,13 @@ void WebContext::StartProcesses() {
   if (spare_) return;
   // A page that joins the process of a view that never shows lays itself out
   // at a fraction of its size when the display scales its pixels (WebKitGTK
-  // 2.50: the login page took a quarter of the overlay at GDK_SCALE=2). On
-  // such a display the first view starts the process itself.
+  // 2.50: the login page took a quarter of the overlay at GDK_SCALE=2), and
+  // on XWayland at any scale (weston 10). On such a display the first view
+  // starts the process itself.
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = display ? gdk_display_get_monitor(display, 0) : nullptr;
   if (monitor && gdk_monitor_get_scale_factor(monitor) != 1) return;
+  if (g_getenv("WAYLAND_DISPLAY")) return;
   WebKitSettings* settings = NewViewSettings();
   spare_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings, nullptr)));

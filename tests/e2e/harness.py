@@ -86,6 +86,7 @@ class Session:
         self.home = tempfile.mkdtemp(prefix="mc-e2e-home-")
         self.display = None
         self.bus = None  # the address of the session's own D-Bus session bus, once started
+        self.wayland = None  # the Wayland socket of a compositor session
         self._start_display(size)
         if window_manager:
             self.start(["openbox", "--sm-disable"], quiet=True)
@@ -176,6 +177,11 @@ class Session:
         env["NO_AT_BRIDGE"] = "1"
         env["GDK_BACKEND"] = "x11"
         env.pop("WAYLAND_DISPLAY", None)
+        if self.wayland:
+            # As on a Wayland desktop: both displays are announced.
+            env["XDG_RUNTIME_DIR"] = self.runtime
+            env["WAYLAND_DISPLAY"] = self.wayland
+            env.pop("GDK_BACKEND", None)
         # The desktop's own session bus (and any tray on it) stays out of the
         # tests; a scenario that needs a bus starts one.
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
@@ -356,6 +362,124 @@ class Session:
             self.xdotool("key", keys)
         else:
             self.xdotool("key", "--window", window, keys)
+
+
+WESTON_XWAYLAND = "/usr/lib/x86_64-linux-gnu/libweston-10/xwayland.so"
+
+
+class XTestPointer:
+    """The pointer moved and pressed through the XTest extension."""
+
+    def __init__(self, display):
+        import ctypes
+        self._x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self._xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+        self._x.XOpenDisplay.restype = ctypes.c_void_p
+        self._dpy = ctypes.c_void_p(self._x.XOpenDisplay(display.encode()))
+        if not self._dpy.value:
+            raise RuntimeError("cannot open display " + display)
+
+    def move(self, x, y):
+        self._xtst.XTestFakeMotionEvent(self._dpy, -1, x, y, 0)
+        self._x.XSync(self._dpy, 0)
+
+    def button(self, button, down):
+        self._xtst.XTestFakeButtonEvent(self._dpy, button, 1 if down else 0, 0)
+        self._x.XSync(self._dpy, 0)
+
+    def close(self):
+        self._x.XCloseDisplay(self._dpy)
+
+
+class WestonSession(Session):
+    """A Wayland desktop: weston's headless backend with XWayland, which
+    weston starts when the first X client connects. X programs see the
+    XWayland display; weston's own window manager manages their windows.
+    Without a seat on the headless backend, input goes in through XTest
+    (xdotool without a window), which XWayland hands to its X clients."""
+
+    @staticmethod
+    def available():
+        return shutil.which("weston") is not None and shutil.which("Xwayland") is not None and \
+            os.path.exists(WESTON_XWAYLAND)
+
+    def _start_display(self, size):
+        self.runtime = tempfile.mkdtemp(prefix="mc-e2e-run-")
+        self.weston_log = os.path.join(self.runtime, "weston.log")
+        socket = "mc-e2e-%d" % os.getpid()
+        # --debug lets weston-screenshooter take the output's picture, which
+        # it can do only from a pixman-drawn output.
+        proc = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--xwayland", "--use-pixman", "--debug", "--idle-time=0",
+             "--socket=" + socket, "--width=%d" % size[0], "--height=%d" % size[1], "--log=" + self.weston_log],
+            env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(proc)
+
+        def listening():
+            if proc.poll() is not None:
+                raise RuntimeError("weston ended: see %s" % self.weston_log)
+            try:
+                with open(self.weston_log, encoding="utf-8", errors="replace") as f:
+                    found = re.search(r"xserver listening on display (:\d+)", f.read())
+            except OSError:
+                return None
+            return found and found.group(1)
+        self.display = wait_for(listening, timeout=15, what="weston's XWayland display")
+        self.wayland = socket
+        # The first client starts XWayland.
+        wait_for(self._display_up, timeout=20, what="XWayland")
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window on the root. xdotool adds the
+        window's place in weston's frame twice."""
+        out = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,
+                             check=True).stdout
+        values = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+    def close(self):
+        if getattr(self, "_xtest", None):
+            self._xtest.close()
+            self._xtest = None
+        super().close()
+        shutil.rmtree(getattr(self, "runtime", ""), ignore_errors=True)
+
+    # XWayland ends when a client warps the pointer on a display without a
+    # seat (as "xdotool mousemove" does); XTest's motion does not warp.
+    def _pointer(self):
+        if not getattr(self, "_xtest", None):
+            self._xtest = XTestPointer(self.display)
+        return self._xtest
+
+    def click(self, x, y, button=1):
+        self._pointer().move(x, y)
+        time.sleep(0.1)
+        self._pointer().button(button, True)
+        self._pointer().button(button, False)
+
+    def drag(self, x0, y0, x1, y1, steps=10):
+        pointer = self._pointer()
+        pointer.move(x0, y0)
+        time.sleep(0.1)
+        pointer.button(1, True)
+        for i in range(1, steps + 1):
+            pointer.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+            time.sleep(0.02)
+        time.sleep(0.1)
+        pointer.button(1, False)
+
+    def screenshot(self, path):
+        """The compositor's output: XWayland's root window holds no picture
+        of what weston shows."""
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+        folder = tempfile.mkdtemp(dir=self.runtime)
+        subprocess.run(["weston-screenshooter"], env=self.env(), cwd=folder, check=True, timeout=20,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shot = os.path.join(folder, os.listdir(folder)[0])
+        shutil.move(shot, path)
+        shutil.rmtree(folder, ignore_errors=True)
+        return path
 
 
 def group_alive(pgid):
