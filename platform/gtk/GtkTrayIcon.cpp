@@ -1,7 +1,7 @@
 #include "platform/gtk/GtkTrayIcon.h"
 
 #include "platform/gtk/GtkPopupMenu.h"
-#include "platform/gtk/Utf8.h"
+#include "platform/utf.h"
 
 // GtkStatusIcon is deprecated in GTK 3 in favour of desktop-specific
 // notifiers, but it is the one GTK API that speaks the freedesktop.org
@@ -59,7 +59,7 @@ void GtkTrayIcon::Update(const TrayIconView& view) {
   } else {
     gtk_status_icon_set_from_pixbuf(icon_, nullptr);
   }
-  const std::string tip = Utf8(view.tip);
+  const std::string tip = platform::Utf16ToUtf8(view.tip);
   gtk_status_icon_set_tooltip_text(icon_, tip.empty() ? nullptr : tip.c_str());
   gtk_status_icon_set_title(icon_, tip.c_str());
 }

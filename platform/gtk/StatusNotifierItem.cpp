@@ -1,7 +1,7 @@
 #include "platform/gtk/StatusNotifierItem.h"
 
 #include "platform/gtk/GtkTrayIcon.h"
-#include "platform/gtk/Utf8.h"
+#include "platform/utf.h"
 
 namespace platform::gtk {
 namespace {
@@ -81,7 +81,7 @@ std::vector<unsigned char> ArgbBigEndian(const IconImage& image) {
 }
 
 StatusNotifierItem::StatusNotifierItem(const std::string& busAddress, const TrayIconView& view)
-    : hwnd_(view.hwnd), id_(view.id), title_(Utf8(view.tip)), image_(view.image) {
+    : hwnd_(view.hwnd), id_(view.id), title_(platform::Utf16ToUtf8(view.tip)), image_(view.image) {
   connection_ = g_dbus_connection_new_for_address_sync(
       busAddress.c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
@@ -136,7 +136,7 @@ void StatusNotifierItem::Registration(GObject* watcher, GAsyncResult* result, gp
 }
 
 void StatusNotifierItem::Update(const TrayIconView& view) {
-  title_ = Utf8(view.tip);
+  title_ = platform::Utf16ToUtf8(view.tip);
   image_ = view.image;
   Emit("NewIcon");
   Emit("NewTitle");
