@@ -1,6 +1,6 @@
 #include "platform/gtk/StatusNotifierItem.h"
 
-#include "platform/gtk/GtkTrayIcon.h"
+#include "platform/gtk/IconPixbuf.h"
 #include "platform/utf.h"
 
 namespace platform::gtk {
@@ -64,21 +64,6 @@ GDBusInterfaceInfo* InterfaceInfo() {
 GVariant* NoPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
 
 }  // namespace
-
-std::vector<unsigned char> ArgbBigEndian(const IconImage& image) {
-  std::vector<unsigned char> out;
-  GdkPixbuf* pixbuf = PixbufFromIcon(image);
-  if (!pixbuf) return out;
-  const guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  out.reserve(static_cast<size_t>(image.width) * image.height * 4);
-  for (int y = 0; y < image.height; ++y) {
-    const guchar* rgba = rows + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < image.width; ++x, rgba += 4) out.insert(out.end(), {rgba[3], rgba[0], rgba[1], rgba[2]});
-  }
-  g_object_unref(pixbuf);
-  return out;
-}
 
 StatusNotifierItem::StatusNotifierItem(const std::string& busAddress, const TrayIconView& view)
     : hwnd_(view.hwnd), id_(view.id), title_(platform::Utf16ToUtf8(view.tip)), image_(view.image) {
