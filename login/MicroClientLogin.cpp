@@ -4,19 +4,10 @@
 
 #include "app/BuildConstants.h"
 #include "app/ClientConfig.h"
+#include "config/ClientIds.h"
+#include "config/OpenLink.h"
 #include "login/MircroClientWebFrame.h"
 #include "ui/UIControl.h"
-
-namespace {
-
-constexpr UINT kIconResource = 103;
-constexpr UINT kSkinPackageResource = 101;
-
-void OpenLink(LPCWSTR url) {
-  ::ShellExecuteW(nullptr, _T("open"), url, nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-}  // namespace
 
 bool SetupFloatingButton(CControlUI* control, int x, int y, int width, int height) {
   if (!control) return false;
@@ -39,7 +30,7 @@ SIZE LoginClientSize(const ClientConfig& config, SIZE layoutSize) {
   return size;
 }
 
-LPCWSTR CMicroClientLogin::GetFrameClassName() const { return _T("QumoClientFrame"); }
+LPCWSTR CMicroClientLogin::GetFrameClassName() const { return kClientFrameClass; }
 
 LRESULT CMicroClientLogin::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if ((uMsg == WM_SIZE || uMsg == WM_MOVE) && m_pWebFrame) {
@@ -63,7 +54,7 @@ void CMicroClientLogin::InitWindow() {
   m_pWebFrame = new CMircroClientWebFrame();
   const RECT& web = config.loginWebRect;
   m_pWebFrame->FollowLoginWindow(web.left, web.top, web.right, web.bottom);
-  m_pWebFrame->Create(m_hWnd, _T("QumoWindow"), 0x96C80000, 0, 0, 0, 0, 0);
+  m_pWebFrame->Create(m_hWnd, kWebOverlayTitle, kClientWindowStyle, 0, 0, 0, 0, 0);
   m_pWebFrame->ShowWindow(true, true);
 
   struct Placement {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "config/ClientIds.h"
 #include "platform/winreg.h"
 #include "play/BrowserCache.h"
 #include "play/MircroClientPlayFrame.h"
@@ -26,11 +27,11 @@ bool EqualsNoCase(const CDuiString& a, const WCHAR* b) {
 }  // namespace
 
 ColorSkinWindow::ColorSkinWindow(HWND owner, int x, int y) : m_x(x), m_y(y), m_hOwner(owner) {
-  Create(owner, _T("colorskin"), WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT);
+  Create(owner, kSettingsPopupTitle, WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT);
   ShowWindow(true, true);
 }
 
-LPCWSTR ColorSkinWindow::GetFrameClassName() const { return _T("ColorSkinWindow"); }
+LPCWSTR ColorSkinWindow::GetFrameClassName() const { return kSettingsPopupClass; }
 
 void ColorSkinWindow::OnFinalMessage(HWND hWnd) {
   WindowImplBase::OnFinalMessage(hWnd);

@@ -1,6 +1,8 @@
 #include "play/MircroClientPlayFrame.h"
 
 #include "app/BuildConstants.h"
+#include "config/ClientIds.h"
+#include "config/OpenLink.h"
 #include "login/LoginWindowInstance.h"
 #include "login/MicroClientLogin.h"
 #include "play/ColorSkinWindow.h"
@@ -9,14 +11,6 @@
 #include "ui/UIWebBrowser.h"
 
 namespace {
-
-constexpr UINT kIconResource = 103;
-constexpr UINT kSkinPackageResource = 101;
-constexpr UINT kTrayCallback = WM_USER + 1;
-constexpr WORD kCommandShowGame = 40006;
-constexpr WORD kCommandExitGame = 40007;
-
-void OpenLink(LPCWSTR url) { ::ShellExecuteW(nullptr, _T("open"), url, nullptr, nullptr, SW_SHOWNORMAL); }
 
 // Releases a COM interface pointer when it goes out of scope.
 template <class T>
@@ -31,7 +25,7 @@ struct Released {
 
 CMircroClientPlayFrame::~CMircroClientPlayFrame() { m_trayIcon.Remove(); }
 
-LPCWSTR CMircroClientPlayFrame::GetFrameClassName() const { return _T("QumoClientFrame"); }
+LPCWSTR CMircroClientPlayFrame::GetFrameClassName() const { return kClientFrameClass; }
 
 void CMircroClientPlayFrame::OnFinalMessage(HWND) { delete this; }
 
@@ -61,7 +55,7 @@ void CMircroClientPlayFrame::InitWindow() {
   HICON icon = static_cast<HICON>(::LoadImageW(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(kIconResource),
                                                IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-  m_trayIcon.Add(m_hWnd, icon, kTrayCallback);
+  m_trayIcon.Add(m_hWnd, icon, kTrayCallbackMessage);
 
   int width = 0;
   int height = 0;
@@ -129,7 +123,7 @@ void CMircroClientPlayFrame::ShowSettingsPopup(CControlUI* button) {
 }
 
 LRESULT CMircroClientPlayFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == kTrayCallback) {
+  if (uMsg == kTrayCallbackMessage) {
     // The callback may show a menu whose command ends the program; nothing
     // of this object is used after it.
     m_trayIcon.OnCallback(lParam);
