@@ -28,8 +28,8 @@ inline constexpr WCHAR kWebOverlayTitle[] = _T("QumoWindow");
 inline constexpr WCHAR kPlayWindowTitle[] = _T("QumoClientFrame");
 inline constexpr WCHAR kSettingsPopupTitle[] = _T("colorskin");
 
-// The style the login window and its web overlay are created with:
-// WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION |
-// WS_SYSMENU. The frame takes the caption away from the login window, and
+// The style the login window and its web overlay are created with
+// (0x96C80000). The frame takes the caption away from the login window, and
 // the overlay reshapes its own while it is created.
-inline constexpr DWORD kClientWindowStyle = 0x96C80000;
+inline constexpr DWORD kClientWindowStyle =
+    WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
