@@ -12,40 +12,15 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/headless/PngEncoder.h"
 #include "ui/ImageTable.h"
 #include "ui/Painter.h"
 #include "ui/RenderEngine.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
 constexpr int kLoginW = 1158, kLoginH = 730;
 constexpr int kPlayW = 1286, kPlayH = 768;
-
-std::vector<unsigned char> EncodePng(int w, int h, const std::vector<unsigned char>& rgba) {
-  std::vector<unsigned char> png;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) {
-        auto* out = static_cast<std::vector<unsigned char>*>(ctx);
-        out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
-      },
-      &png, w, h, 4, rgba.data(), w * 4);
-  return png;
-}
 
 bool ReadFile(const char* path, std::vector<unsigned char>& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -57,7 +32,7 @@ bool ReadFile(const char* path, std::vector<unsigned char>& bytes) {
 // Login artwork stand-in: an opaque rounded panel with a soft 6-pixel edge
 // inside a transparent surround, like the real artwork's shape.
 std::vector<unsigned char> SyntheticLoginPng() {
-  std::vector<unsigned char> rgba(static_cast<size_t>(kLoginW) * kLoginH * 4);
+  std::vector<std::uint32_t> argb(static_cast<size_t>(kLoginW) * kLoginH);
   const double cx = kLoginW / 2.0, cy = kLoginH / 2.0, hw = kLoginW / 2.0 - 40, hh = kLoginH / 2.0 - 30, r = 60;
   for (int y = 0; y < kLoginH; ++y) {
     for (int x = 0; x < kLoginW; ++x) {
@@ -65,33 +40,30 @@ std::vector<unsigned char> SyntheticLoginPng() {
       const double dy = std::max(std::abs(y + 0.5 - cy) - (hh - r), 0.0);
       const double outside = std::sqrt(dx * dx + dy * dy) - r;  // < 0 inside
       const double a = std::clamp(0.5 - outside / 6.0, 0.0, 1.0);
-      unsigned char* p = &rgba[(static_cast<size_t>(y) * kLoginW + x) * 4];
-      p[0] = static_cast<unsigned char>(x * 255 / kLoginW);
-      p[1] = static_cast<unsigned char>(y * 255 / kLoginH);
-      p[2] = static_cast<unsigned char>((x ^ y) & 0xff);
-      p[3] = static_cast<unsigned char>(std::lround(a * 255));
+      const std::uint32_t red = x * 255 / kLoginW, green = y * 255 / kLoginH, blue = (x ^ y) & 0xff;
+      const std::uint32_t alpha = static_cast<std::uint32_t>(std::lround(a * 255));
+      argb[static_cast<size_t>(y) * kLoginW + x] = (alpha << 24) | (red << 16) | (green << 8) | blue;
     }
   }
-  return EncodePng(kLoginW, kLoginH, rgba);
+  return platform::headless::EncodePng(kLoginW, kLoginH, argb);
 }
 
 // Play window frame stand-in: 126x101, a brown 32-pixel title band, a black
 // middle and a one-pixel frame, opaque.
 std::vector<unsigned char> SyntheticPlayPng() {
   const int w = 126, h = 101;
-  std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+  std::vector<std::uint32_t> argb(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
       const bool frame = x == 0 || y == 0 || x == w - 1 || y == h - 1;
       const bool band = y < 32;
-      p[0] = frame ? 200 : band ? static_cast<unsigned char>(120 + y) : static_cast<unsigned char>(x % 7);
-      p[1] = frame ? 160 : band ? static_cast<unsigned char>(70 + y) : static_cast<unsigned char>(y % 5);
-      p[2] = frame ? 90 : band ? 30 : 0;
-      p[3] = 255;
+      const std::uint32_t red = frame ? 200 : band ? 120 + y : x % 7;
+      const std::uint32_t green = frame ? 160 : band ? 70 + y : y % 5;
+      const std::uint32_t blue = frame ? 90 : band ? 30 : 0;
+      argb[static_cast<size_t>(y) * w + x] = 0xFF000000u | (red << 16) | (green << 8) | blue;
     }
   }
-  return EncodePng(w, h, rgba);
+  return platform::headless::EncodePng(w, h, argb);
 }
 
 struct Fixture {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "config/ClientIds.h"
 #include "ui/Markup.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/ValueParse.h"
@@ -93,7 +94,7 @@ void LoadClientConfigFromBytes(const BYTE* data, size_t size) {
 void LoadClientConfig() {
   // The program's module, as handed to the kit at start-up.
   HMODULE module = CPaintManagerUI::GetResourceDll();
-  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(104), _T("xml"));
+  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(kConfigResource), _T("xml"));
   if (!resource) return;
   HGLOBAL handle = LoadResource(module, resource);
   if (!handle) return;

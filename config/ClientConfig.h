@@ -1,5 +1,6 @@
 // ClientConfig: the launcher's configuration, read once at start-up from the
-// embedded document (resource type "xml", id 104) and only read afterwards.
+// embedded document (resource type "xml", kConfigResource) and only read
+// afterwards.
 #pragma once
 
 #include <cstddef>

@@ -4,19 +4,10 @@
 
 #include "config/BuildConstants.h"
 #include "config/ClientConfig.h"
+#include "config/ClientIds.h"
+#include "config/OpenLink.h"
 #include "login/MircroClientWebFrame.h"
 #include "ui/ControlUI.h"
-
-namespace {
-
-constexpr UINT kIconResource = 103;
-constexpr UINT kSkinPackageResource = 101;
-
-void OpenLink(LPCWSTR url) {
-  ::ShellExecuteW(nullptr, _T("open"), url, nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-}  // namespace
 
 bool SetupFloatingButton(CControlUI* control, int x, int y, int width, int height) {
   if (!control) return false;
@@ -39,7 +30,7 @@ SIZE LoginClientSize(const ClientConfig& config, SIZE layoutSize) {
   return size;
 }
 
-LPCWSTR CMicroClientLogin::GetFrameClassName() const { return _T("QumoClientFrame"); }
+LPCWSTR CMicroClientLogin::GetFrameClassName() const { return kClientFrameClass; }
 
 LRESULT CMicroClientLogin::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if ((uMsg == WM_SIZE || uMsg == WM_MOVE) && m_pWebFrame) {
@@ -63,7 +54,7 @@ void CMicroClientLogin::InitWindow() {
   m_pWebFrame = new CMircroClientWebFrame();
   const RECT& web = config.loginWebRect;
   m_pWebFrame->FollowLoginWindow(web.left, web.top, web.right, web.bottom);
-  m_pWebFrame->Create(m_hWnd, _T("QumoWindow"), 0x96C80000, 0, 0, 0, 0, 0);
+  m_pWebFrame->Create(m_hWnd, kWebOverlayTitle, kClientWindowStyle, 0, 0, 0, 0, 0);
   m_pWebFrame->ShowWindow(true, true);
 
   struct Placement {
@@ -86,21 +77,30 @@ void CMicroClientLogin::InitWindow() {
 }
 
 void CMicroClientLogin::OnClick(TNotifyUI& msg) {
+  // The buttons in the order they are tried; the first whose name matches
+  // exactly acts, and a name without a row does nothing.
+  struct Click {
+    const WCHAR* name;
+    void (*act)(CMicroClientLogin& window);
+  };
+  static constexpr Click kClicks[] = {
+      {_T("minbtn"), [](CMicroClientLogin& w) { w.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }},
+      {_T("closebtn"), [](CMicroClientLogin& w) { w.ConfirmClose(); }},
+      {_T("officialbtn"), [](CMicroClientLogin&) { OpenLink(OfficialSiteUrl); }},
+      {_T("forumbtn"), [](CMicroClientLogin&) { OpenLink(ForumUrl); }},
+      {_T("supportbtn"), [](CMicroClientLogin&) { OpenLink(SupportChatUrl); }},
+      {_T("rechargebtn"), [](CMicroClientLogin&) { OpenLink(RechargeUrl); }},
+  };
   const CDuiString& name = msg.pSender->GetName();
-  if (name == _T("minbtn")) {
-    SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  } else if (name == _T("closebtn")) {
-    if (::MessageBoxW(m_hWnd, _T("此操作将退出游戏，是否继续？"), _T("提示"), MB_YESNO | MB_ICONINFORMATION) == IDYES)
-      Close(1);
-  } else if (name == _T("officialbtn")) {
-    OpenLink(OfficialSiteUrl);
-  } else if (name == _T("forumbtn")) {
-    OpenLink(ForumUrl);
-  } else if (name == _T("supportbtn")) {
-    OpenLink(SupportChatUrl);
-  } else if (name == _T("rechargebtn")) {
-    OpenLink(RechargeUrl);
+  for (const Click& click : kClicks) {
+    if (name == click.name) return click.act(*this);
   }
+}
+
+void CMicroClientLogin::ConfirmClose() {
+  // Yes destroys the window, and with it ends the program.
+  if (::MessageBoxW(m_hWnd, _T("此操作将退出游戏，是否继续？"), _T("提示"), MB_YESNO | MB_ICONINFORMATION) == IDYES)
+    Close(1);
 }
 
 CDuiString CMicroClientLogin::GetSkinDirectory() { return CDuiString(_T(".\\")); }

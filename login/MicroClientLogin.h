@@ -27,6 +27,9 @@ class CMicroClientLogin : public WindowImplBase {
   CMircroClientWebFrame* GetWebFrame() const { return m_pWebFrame; }
 
  private:
+  // Asks "此操作将退出游戏，是否继续？"; Yes closes the window.
+  void ConfirmClose();
+
   CMircroClientWebFrame* m_pWebFrame = nullptr;
 };
 

@@ -1,22 +1,19 @@
 #include "login/MircroClientWebFrame.h"
 
 #include "config/ClientConfig.h"
+#include "config/ClientIds.h"
 #include "login/GameAddress.h"
 #include "login/LoginWindowInstance.h"
 #include "login/MicroClientLogin.h"
 #include "play/MircroClientPlayFrame.h"
 #include "ui/WebBrowserUI.h"
 
-namespace {
-constexpr UINT kSkinPackageResource = 101;
-}  // namespace
-
 CMircroClientWebFrame::~CMircroClientWebFrame() {
   // The play window object deletes itself with its window.
   if (m_pPlayFrame) ::DestroyWindow(m_pPlayFrame->GetHWND());
 }
 
-LPCWSTR CMircroClientWebFrame::GetFrameClassName() const { return _T("QumoClientFrame"); }
+LPCWSTR CMircroClientWebFrame::GetFrameClassName() const { return kClientFrameClass; }
 
 void CMircroClientWebFrame::OnFinalMessage(HWND) { delete this; }
 
@@ -62,7 +59,7 @@ void CMircroClientWebFrame::BeforeNavigate2(IDispatch*, VARIANT*& url, VARIANT*&
   if (!m_pPlayFrame) {
     m_pPlayFrame = new CMircroClientPlayFrame();
     m_pPlayFrame->SetGameURL(game);
-    m_pPlayFrame->Create(nullptr, _T("QumoClientFrame"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 0, 0, 0);
+    m_pPlayFrame->Create(nullptr, kPlayWindowTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 0, 0, 0);
     m_pPlayFrame->CenterWindow();
   }
   if (CMicroClientLogin* login = LoginWindowInstance()) login->ShowWindow(false, true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "config/ClientIds.h"
 #include "platform/winreg.h"
 #include "play/BrowserCache.h"
 #include "play/MircroClientPlayFrame.h"
@@ -26,11 +27,11 @@ bool EqualsNoCase(const CDuiString& a, const WCHAR* b) {
 }  // namespace
 
 ColorSkinWindow::ColorSkinWindow(HWND owner, int x, int y) : m_x(x), m_y(y), m_hOwner(owner) {
-  Create(owner, _T("colorskin"), WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT);
+  Create(owner, kSettingsPopupTitle, WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT);
   ShowWindow(true, true);
 }
 
-LPCWSTR ColorSkinWindow::GetFrameClassName() const { return _T("ColorSkinWindow"); }
+LPCWSTR ColorSkinWindow::GetFrameClassName() const { return kSettingsPopupClass; }
 
 void ColorSkinWindow::OnFinalMessage(HWND hWnd) {
   WindowImplBase::OnFinalMessage(hWnd);
@@ -52,18 +53,33 @@ LRESULT ColorSkinWindow::OnKillFocus(UINT, WPARAM, LPARAM, bool& bHandled) {
 
 void ColorSkinWindow::Notify(TNotifyUI& msg) {
   if (!EqualsNoCase(msg.sType, DUI_MSGTYPE_CLICK)) return;
+  // The commands in the order they are tried; the first whose name matches
+  // exactly runs, and any other button only hides the popup.
+  struct Command {
+    const WCHAR* name;
+    void (*run)(ColorSkinWindow& popup);
+  };
+  static constexpr Command kCommands[] = {
+      {_T("quanping"),
+       [](ColorSkinWindow& p) {
+         CMircroClientPlayFrame::ToggleFullScreen(p.m_hOwner);
+         p.ShowWindow(false);
+       }},
+      {_T("kaijiqidong"),
+       [](ColorSkinWindow& p) {
+         if (p.RegisterStartAtBoot()) p.ShowWindow(false);
+       }},
+      {_T("qinglihuancun"),
+       [](ColorSkinWindow& p) {
+         ClearBrowserCache();
+         p.ShowWindow(false);
+       }},
+  };
   const CDuiString& name = msg.pSender->GetName();
-  if (name == _T("quanping")) {
-    CMircroClientPlayFrame::ToggleFullScreen(m_hOwner);
-    ShowWindow(false);
-  } else if (name == _T("kaijiqidong")) {
-    if (RegisterStartAtBoot()) ShowWindow(false);
-  } else if (name == _T("qinglihuancun")) {
-    ClearBrowserCache();
-    ShowWindow(false);
-  } else {
-    ShowWindow(false);
+  for (const Command& command : kCommands) {
+    if (name == command.name) return command.run(*this);
   }
+  ShowWindow(false);
 }
 
 bool ColorSkinWindow::RegisterStartAtBoot() {

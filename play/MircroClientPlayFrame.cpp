@@ -1,6 +1,8 @@
 #include "play/MircroClientPlayFrame.h"
 
 #include "config/BuildConstants.h"
+#include "config/ClientIds.h"
+#include "config/OpenLink.h"
 #include "login/LoginWindowInstance.h"
 #include "login/MicroClientLogin.h"
 #include "play/ColorSkinWindow.h"
@@ -9,14 +11,6 @@
 #include "ui/WebBrowserUI.h"
 
 namespace {
-
-constexpr UINT kIconResource = 103;
-constexpr UINT kSkinPackageResource = 101;
-constexpr UINT kTrayCallback = WM_USER + 1;
-constexpr WORD kCommandShowGame = 40006;
-constexpr WORD kCommandExitGame = 40007;
-
-void OpenLink(LPCWSTR url) { ::ShellExecuteW(nullptr, _T("open"), url, nullptr, nullptr, SW_SHOWNORMAL); }
 
 // Releases a COM interface pointer when it goes out of scope.
 template <class T>
@@ -31,7 +25,7 @@ struct Released {
 
 CMircroClientPlayFrame::~CMircroClientPlayFrame() { m_trayIcon.Remove(); }
 
-LPCWSTR CMircroClientPlayFrame::GetFrameClassName() const { return _T("QumoClientFrame"); }
+LPCWSTR CMircroClientPlayFrame::GetFrameClassName() const { return kClientFrameClass; }
 
 void CMircroClientPlayFrame::OnFinalMessage(HWND) { delete this; }
 
@@ -61,7 +55,7 @@ void CMircroClientPlayFrame::InitWindow() {
   HICON icon = static_cast<HICON>(::LoadImageW(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(kIconResource),
                                                IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-  m_trayIcon.Add(m_hWnd, icon, kTrayCallback);
+  m_trayIcon.Add(m_hWnd, icon, kTrayCallbackMessage);
 
   int width = 0;
   int height = 0;
@@ -75,37 +69,47 @@ void CMircroClientPlayFrame::InitWindow() {
 }
 
 void CMircroClientPlayFrame::OnClick(TNotifyUI& msg) {
-  CControlUI* sender = msg.pSender;
-  const CDuiString& name = sender->GetName();
-  if (name == _T("restorebtn")) {
-    sender->SetVisible(false);
-    if (m_pMaxButton) m_pMaxButton->SetVisible(true);
-    ::ShowWindow(m_hWnd, SW_RESTORE);
-  } else if (name == _T("maxbtn")) {
-    sender->SetVisible(false);
-    if (m_pRestoreButton) m_pRestoreButton->SetVisible(true);
-    ::ShowWindow(m_hWnd, SW_SHOWMAXIMIZED);
-  } else if (name == _T("hidebtn")) {
-    // Hidden, the window comes back only through the tray icon; with no
-    // notification area showing it, the window is minimised instead of lost.
-    ::ShowWindow(m_hWnd, m_trayIcon.Shown() ? SW_HIDE : SW_MINIMIZE);
-  } else if (name == _T("minbtn")) {
-    ::ShowWindow(m_hWnd, SW_MINIMIZE);
-  } else if (name == _T("closebtn")) {
-    ConfirmExit();
-  } else if (name == _T("refreshbtn") || name == _T("reenterbtn")) {
-    if (m_pBrowser) m_pBrowser->Refresh();
-  } else if (name == _T("guanfangbtn")) {
-    OpenLink(OfficialSiteUrl);
-  } else if (name == _T("chargebtn")) {
-    OpenLink(RechargeUrl);
-  } else if (name == _T("luntanbtn")) {
-    OpenLink(ForumUrl);
-  } else if (name == _T("kefubtn")) {
-    OpenLink(SupportChatUrl);
-  } else if (name == _T("setbtn")) {
-    ShowSettingsPopup(sender);
+  // The buttons in the order they are tried; the first whose name matches
+  // exactly acts, and a name without a row does nothing.
+  using Self = CMircroClientPlayFrame;
+  struct Click {
+    const WCHAR* name;
+    void (*act)(Self& window, CControlUI& button);
+  };
+  static constexpr Click kClicks[] = {
+      {_T("restorebtn"), [](Self& w, CControlUI& b) { w.SwapSizeButton(b, w.m_pMaxButton, SW_RESTORE); }},
+      {_T("maxbtn"), [](Self& w, CControlUI& b) { w.SwapSizeButton(b, w.m_pRestoreButton, SW_SHOWMAXIMIZED); }},
+      {_T("hidebtn"), [](Self& w, CControlUI&) { w.HideToTray(); }},
+      {_T("minbtn"), [](Self& w, CControlUI&) { ::ShowWindow(w.m_hWnd, SW_MINIMIZE); }},
+      {_T("closebtn"), [](Self& w, CControlUI&) { w.ConfirmExit(); }},
+      {_T("refreshbtn"), [](Self& w, CControlUI&) { w.Reload(); }},
+      {_T("reenterbtn"), [](Self& w, CControlUI&) { w.Reload(); }},
+      {_T("guanfangbtn"), [](Self&, CControlUI&) { OpenLink(OfficialSiteUrl); }},
+      {_T("chargebtn"), [](Self&, CControlUI&) { OpenLink(RechargeUrl); }},
+      {_T("luntanbtn"), [](Self&, CControlUI&) { OpenLink(ForumUrl); }},
+      {_T("kefubtn"), [](Self&, CControlUI&) { OpenLink(SupportChatUrl); }},
+      {_T("setbtn"), [](Self& w, CControlUI& b) { w.ShowSettingsPopup(&b); }},
+  };
+  const CDuiString& name = msg.pSender->GetName();
+  for (const Click& click : kClicks) {
+    if (name == click.name) return click.act(*this, *msg.pSender);
   }
+}
+
+void CMircroClientPlayFrame::SwapSizeButton(CControlUI& clicked, CControlUI* partner, int show) {
+  clicked.SetVisible(false);
+  if (partner) partner->SetVisible(true);
+  ::ShowWindow(m_hWnd, show);
+}
+
+void CMircroClientPlayFrame::HideToTray() {
+  // Hidden, the window comes back only through the tray icon; with no
+  // notification area showing it, the window is minimised instead of lost.
+  ::ShowWindow(m_hWnd, m_trayIcon.Shown() ? SW_HIDE : SW_MINIMIZE);
+}
+
+void CMircroClientPlayFrame::Reload() {
+  if (m_pBrowser) m_pBrowser->Refresh();
 }
 
 ColorSkinWindow* CMircroClientPlayFrame::GetSettingsPopup() const {
@@ -129,7 +133,7 @@ void CMircroClientPlayFrame::ShowSettingsPopup(CControlUI* button) {
 }
 
 LRESULT CMircroClientPlayFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == kTrayCallback) {
+  if (uMsg == kTrayCallbackMessage) {
     // The callback may show a menu whose command ends the program; nothing
     // of this object is used after it.
     m_trayIcon.OnCallback(lParam);

@@ -45,6 +45,11 @@ class CMircroClientPlayFrame : public WindowImplBase, public CWebBrowserEventHan
   ColorSkinWindow* GetSettingsPopup() const;
 
  private:
+  // Hides the clicked one of the maximise/restore pair, shows its partner
+  // and shows the window as show says.
+  void SwapSizeButton(CControlUI& clicked, CControlUI* partner, int show);
+  void HideToTray();
+  void Reload();
   void ShowSettingsPopup(CControlUI* button);
 
   CWebBrowserUI* m_pBrowser = nullptr;

@@ -3,11 +3,8 @@
 #include <cstring>
 
 #include "config/ClientConfig.h"
+#include "config/ClientIds.h"
 #include "ui/PaintManagerUI.h"
-
-namespace {
-constexpr UINT kTrayMenuResource = 105;
-}  // namespace
 
 void TrayIcon::Add(HWND owner, HICON icon, UINT callbackMessage) {
   m_hOwner = owner;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/utf.h"
+
 namespace {
 
 constexpr std::uint16_t kPopup = 0x10;
@@ -22,27 +24,10 @@ struct Line {
   std::string_view body;
 };
 
+// Menu texts must be UTF-8; anything else is refused rather than replaced.
 bool Utf16FromUtf8(std::string_view in, std::u16string& out) {
-  for (size_t i = 0; i < in.size();) {
-    const auto c = static_cast<unsigned char>(in[i]);
-    size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || i + length > in.size()) return false;
-    char32_t cp = length == 1 ? c : c & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(in[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (cp >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-    i += length;
-  }
+  if (!platform::IsValidUtf8(in)) return false;
+  out += platform::Utf8ToUtf16(in);
   return true;
 }
 

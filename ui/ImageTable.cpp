@@ -1,5 +1,6 @@
 #include "ui/ImageTable.h"
 
+#include "platform/pixels.h"
 #include "ui/StbImage.h"
 
 void CImageTable::SetLayered(bool layered) {
@@ -85,15 +86,9 @@ std::unique_ptr<TImageInfo> CImageTable::DecodeImage(const unsigned char* data, 
   bool alpha = false;
   const unsigned char* p = rgba.data();
   for (std::size_t i = 0; i < count; ++i, p += 4) {
-    std::uint32_t r = p[0], g = p[1], b = p[2];
     const std::uint32_t a = p[3];
-    if (a != 255) {
-      r = r * a / 255;
-      g = g * a / 255;
-      b = b * a / 255;
-      alpha = true;
-    }
-    std::uint32_t pixel = (a << 24) | (r << 16) | (g << 8) | b;
+    if (a != 255) alpha = true;
+    std::uint32_t pixel = platform::PremultiplyPixel((a << 24) | (p[0] << 16) | (p[1] << 8) | p[2]);
     if (pixel == mask) {
       pixel = 0;
       alpha = true;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/utf.h"
+
 namespace {
 
 constexpr WCHAR kEmpty[] = _T("");
@@ -49,70 +51,6 @@ void AppendDecoded(WString& out, WStringView value) {
 
 }  // namespace
 
-WString Utf8ToUtf16(const BYTE* data, size_t size) {
-  WString out;
-  if (!data) return out;
-  out.reserve(size);
-  size_t i = 0;
-  while (i < size) {
-    const BYTE lead = data[i];
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    }
-    // The number of continuation bytes and the range the first of them must
-    // fall in; the narrower ranges exclude overlong forms, surrogates and
-    // code points above U+10FFFF.
-    int count = 0;
-    BYTE lo = 0x80, hi = 0xBF;
-    char32_t cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      count = 1;
-      cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      count = 2;
-      cp = lead & 0x0F;
-      if (lead == 0xE0) lo = 0xA0;
-      if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      count = 3;
-      cp = lead & 0x07;
-      if (lead == 0xF0) lo = 0x90;
-      if (lead == 0xF4) hi = 0x8F;
-    } else {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    int k = 0;
-    for (; k < count && j < size; ++k, ++j) {
-      const BYTE b = data[j];
-      if (b < lo || b > hi) break;
-      cp = (cp << 6) | (b & 0x3F);
-      lo = 0x80;
-      hi = 0xBF;
-    }
-    if (k < count) {
-      // A maximal invalid subsequence (the lead and the valid continuation
-      // bytes seen so far) becomes one replacement character.
-      out.push_back(0xFFFD);
-      i = j;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<WCHAR>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<WCHAR>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<WCHAR>(cp));
-    }
-    i = j;
-  }
-  return out;
-}
-
 // ---- CMarkup ----------------------------------------------------------------
 
 bool CMarkup::Load(LPCWSTR text) {
@@ -132,7 +70,7 @@ bool CMarkup::LoadFromMem(const BYTE* data, size_t size) {
     data += 3;
     size -= 3;
   }
-  WString text = Utf8ToUtf16(data, size);
+  WString text = platform::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
   size_t end = text.find(_T('\0'));
   return Parse(text.data(), end == WString::npos ? text.size() : end);
 }

@@ -105,7 +105,3 @@ class CMarkup {
   std::vector<Element> m_elements;
   std::vector<Attribute> m_attributes;
 };
-
-// Converts UTF-8 to UTF-16; every maximal invalid subsequence becomes one
-// U+FFFD. Used by the markup reader and by readers of other outside bytes.
-WString Utf8ToUtf16(const BYTE* data, size_t size);

@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/pixels.h"
+
 namespace {
 
 // Bitmaps wider or higher than this are refused, which keeps the fixed-point
@@ -77,7 +79,7 @@ void LerpRows(std::uint32_t* __restrict out, const std::uint32_t* __restrict a, 
 }
 
 #if defined(__SSE2__)
-// x * a / 255 rounded, on eight 16-bit lanes holding bytes.
+// platform::MulDiv255 on eight 16-bit lanes holding bytes.
 inline __m128i MulDiv255x8(__m128i x, __m128i a) {
   const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(128));
   return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
@@ -151,7 +153,7 @@ void Painter::FillRect(const RECT& rect, std::uint32_t color) {
 }
 
 void Painter::BlendRect(const RECT& rect, std::uint32_t color, std::uint8_t opacity) {
-  const std::uint32_t c = opacity == 255 ? color : ScalePixel(color, opacity);
+  const std::uint32_t c = opacity == 255 ? color : platform::ScalePixel(color, opacity);
   if ((c >> 24) == 255) {
     FillRect(rect, c);
     return;
@@ -261,20 +263,12 @@ void Painter::StretchBitmap(const RECT& dest, const RECT& visible, const BitmapV
   }
 }
 
-std::uint32_t Painter::ScalePixel(std::uint32_t p, std::uint32_t a) {
-  std::uint32_t rb = (p & 0x00ff00ffu) * a + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-  std::uint32_t ag = ((p >> 8) & 0x00ff00ffu) * a + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-  return rb | ag;
-}
-
 std::uint32_t Painter::BlendPixel(std::uint32_t src, std::uint32_t dst, std::uint8_t opacity) {
-  if (opacity != 255) src = ScalePixel(src, opacity);
+  if (opacity != 255) src = platform::ScalePixel(src, opacity);
   const std::uint32_t sa = src >> 24;
   if (sa == 255) return src;
   if (src == 0) return dst;
-  return AddSaturated(src, ScalePixel(dst, 255 - sa));
+  return AddSaturated(src, platform::ScalePixel(dst, 255 - sa));
 }
 
 std::uint32_t Painter::BlendPixelReference(std::uint32_t src, std::uint32_t dst, std::uint8_t opacity) {

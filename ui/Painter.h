@@ -47,14 +47,7 @@ class Painter {
   bool DrawBitmap(const RECT& dest, const BitmapView& bitmap, const RECT& source, Mode mode,
                   std::uint8_t opacity = 255);
 
-  // ---- pixel arithmetic ----------------------------------------------------
-  // x * a / 255 rounded to the nearest integer, exact for all bytes.
-  static constexpr std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t a) {
-    std::uint32_t t = x * a + 128;
-    return (t + (t >> 8)) >> 8;
-  }
-  // Every channel of a pixel multiplied by a / 255, rounded.
-  static std::uint32_t ScalePixel(std::uint32_t pixel, std::uint32_t a);
+  // ---- blending (the arithmetic of single pixels is platform/pixels.h) -----
   // Channel-wise source-over of premultiplied pixels with the source first
   // scaled by opacity / 255; sums saturate so malformed input cannot wrap.
   static std::uint32_t BlendPixel(std::uint32_t src, std::uint32_t dst, std::uint8_t opacity);

@@ -5,14 +5,13 @@
 
 #include "config/BuildConstants.h"
 #include "config/ClientConfig.h"
+#include "config/ClientIds.h"
 #include "login/LoginWindowInstance.h"
 #include "login/MicroClientLogin.h"
 #include "platform/com.h"
 #include "ui/PaintManagerUI.h"
 
 namespace {
-
-constexpr DWORD kLoginWindowStyle = 0x96C80000;
 
 // Rewrites the desktop shortcut to this executable; every failure abandons it
 // quietly.
@@ -88,7 +87,7 @@ int RunMicroClient(HINSTANCE instance, CMicroClientLogin* (*loginWindow)()) {
     if (alreadyRunning) {
       ::MessageBoxW(nullptr, _T("微端已经运行了。"), _T("提示"), MB_OK | MB_ICONINFORMATION);
     } else {
-      login->Create(nullptr, _T("QumoClient"), kLoginWindowStyle, 0, 0, 0, 0, 0);
+      login->Create(nullptr, kLoginWindowTitle, kClientWindowStyle, 0, 0, 0, 0, 0);
       login->CenterWindow();
       ::ShowWindow(login->GetHWND(), SW_SHOWNORMAL);
       CPaintManagerUI::MessageLoop();

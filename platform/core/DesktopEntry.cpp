@@ -2,42 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/utf.h"
+
 namespace platform::core {
 namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-// Desktop entries are UTF-8 throughout; a reader refuses a file with
-// anything else in it.
-bool IsUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t length;
-    char32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      length = 2, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      length = 3, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      length = 4, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > s.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(s[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
@@ -112,7 +82,9 @@ std::vector<std::u16string> SplitWindowsCommandLine(std::u16string_view line) {
 }
 
 std::optional<std::string> ExecArgument(std::string_view argument) {
-  if (!IsUtf8(argument)) return std::nullopt;
+  // Desktop entries are UTF-8 throughout; a reader refuses a file with
+  // anything else in it.
+  if (!platform::IsValidUtf8(argument)) return std::nullopt;
   for (char c : argument)
     if (IsControl(c) && c != '\t' && c != '\n' && c != '\r') return std::nullopt;
   const bool quote = NeedsQuotes(argument);
@@ -144,7 +116,7 @@ std::optional<std::string> ExecValue(const std::vector<std::string>& argv) {
 
 std::optional<std::string> AutostartEntry(std::string_view name, const std::vector<std::string>& argv) {
   std::optional<std::string> exec = ExecValue(argv);
-  if (!exec || name.empty() || !IsUtf8(name)) return std::nullopt;
+  if (!exec || name.empty() || !platform::IsValidUtf8(name)) return std::nullopt;
   std::string escapedName;
   for (char c : name) {
     if (IsControl(c) && c != '\t' && c != '\n' && c != '\r') return std::nullopt;

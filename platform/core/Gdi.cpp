@@ -10,6 +10,7 @@
 #include "platform/core/CoreInternal.h"
 #include "platform/core/GdiObjects.h"
 #include "platform/core/Region.h"
+#include "platform/pixels.h"
 
 namespace platform::core {
 namespace {
@@ -62,15 +63,6 @@ RECT Intersect(const RECT& a, const RECT& b) {
 }
 
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-std::uint32_t ScaleAlpha(std::uint32_t pixel, unsigned alpha) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const unsigned c = (pixel >> shift) & 0xFF;
-    out |= ((c * alpha + 127) / 255) << shift;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -379,7 +371,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC /*hdcDst*/, POINT* pptDst, SIZE* psize, 
       const int sx = origin.x + col;
       if (sx < 0 || sx >= from.width) continue;
       std::uint32_t pixel = perPixel ? in[sx] : (in[sx] | 0xFF000000u);
-      out[col] = constant == 255 ? pixel : ScaleAlpha(pixel, constant);
+      out[col] = constant == 255 ? pixel : platform::ScalePixel(pixel, constant);
     }
   }
   ContentChanged(hwnd, RECT{0, 0, surface->width, surface->height});

@@ -13,6 +13,7 @@
 
 #include "platform/core/GdiObjects.h"
 #include "platform/core/Kernel.h"
+#include "platform/pixels.h"
 #include "platform/presenter.h"
 
 // stb_image's implementation is compiled into this file alone, with internal
@@ -44,12 +45,6 @@ struct Image {
   std::vector<std::uint32_t> pixels;  // premultiplied ARGB32, top row first
 };
 
-std::uint32_t Premultiplied(unsigned r, unsigned g, unsigned b, unsigned a) {
-  if (a == 255) return 0xFF000000u | (r << 16) | (g << 8) | b;
-  auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
-  return (a << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
-}
-
 std::uint32_t Read32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
@@ -64,7 +59,7 @@ bool DecodePng(const unsigned char* data, size_t size, Image* out) {
   out->pixels.resize(static_cast<size_t>(w) * h);
   for (size_t i = 0; i < out->pixels.size(); ++i) {
     const stbi_uc* p = rgba + i * 4;
-    out->pixels[i] = Premultiplied(p[0], p[1], p[2], p[3]);
+    out->pixels[i] = PremultiplyPixel((static_cast<std::uint32_t>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2]);
   }
   stbi_image_free(rgba);
   return true;
@@ -133,7 +128,7 @@ bool DecodeDib(const unsigned char* data, size_t size, Image* out) {
   const bool ownAlpha = bpp == 32 && anyAlpha;
   for (size_t i = 0; i < out->pixels.size(); ++i) {
     const unsigned a = ownAlpha ? alpha[i] : (masked[i] ? 0 : 255);
-    out->pixels[i] = Premultiplied((rgb[i] >> 16) & 0xFF, (rgb[i] >> 8) & 0xFF, rgb[i] & 0xFF, a);
+    out->pixels[i] = PremultiplyPixel((a << 24) | rgb[i]);
   }
   return true;
 }

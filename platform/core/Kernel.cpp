@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/utf.h"
+
 namespace platform::core {
 namespace {
 
@@ -29,53 +31,6 @@ HandleTable& Handles() {
 // recognise in a debugger.
 constexpr std::uintptr_t kProgramModule = 0x400000;
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when the byte there does
-// not start one.
-size_t ValidSequence(const unsigned char* s, size_t n, size_t i, char32_t* cp) {
-  const unsigned char c = s[i];
-  size_t len;
-  char32_t v;
-  if (c < 0x80) {
-    *cp = c;
-    return 1;
-  } else if ((c & 0xE0) == 0xC0) {
-    len = 2, v = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3, v = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4, v = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > n) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if ((s[i + k] & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (s[i + k] & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (v < kMin[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-  *cp = v;
-  return len;
-}
-
 }  // namespace
 
 HANDLE InsertHandle(std::unique_ptr<KernelObject> object) {
@@ -94,43 +49,32 @@ bool IsProgramModuleOrNull(HMODULE module) { return module == nullptr || module 
 std::u16string Utf16FromPath(std::string_view path) {
   std::u16string out;
   out.reserve(path.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(path.data());
-  for (size_t i = 0; i < path.size();) {
-    char32_t cp;
-    size_t len = ValidSequence(s, path.size(), i, &cp);
-    if (len == 0) {
-      out += static_cast<char16_t>(0xDC00 + s[i]);
-      ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  const char* at = path.data();
+  ForEachCodePoint(path, NextUtf8, [&](DecodedCodePoint c) {
+    if (c.valid) {
+      AppendUtf16(out, c.value);
     } else {
-      out += static_cast<char16_t>(cp);
+      for (size_t k = 0; k < c.length; ++k) out += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(at[k]));
     }
-    i += len;
-  }
+    at += c.length;
+    return true;
+  });
   return out;
 }
 
 std::string PathFromUtf16(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xDC80 && cp <= 0xDCFF) {
-      out += static_cast<char>(cp - 0xDC00);
-      continue;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
+  const char16_t* at = text.data();
+  ForEachCodePoint(text, NextUtf16, [&](DecodedCodePoint c) {
+    if (!c.valid && *at >= 0xDC80 && *at <= 0xDCFF) {
+      out += static_cast<char>(*at - 0xDC00);
+    } else {
+      AppendUtf8(out, c.value);
     }
-    AppendUtf8(out, cp);
-  }
+    at += c.length;
+    return true;
+  });
   return out;
 }
 

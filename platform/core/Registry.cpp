@@ -166,18 +166,8 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, 
 
   // Unpaired surrogates have no UTF-8 form; the conversion would silently
   // name another file or program.
-  auto paired = [](std::u16string_view s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        ++i;
-      } else if (s[i] >= 0xD800 && s[i] <= 0xDFFF) {
-        return false;
-      }
-    }
-    return true;
-  };
   const std::u16string_view name(valueName);
-  if (!paired(name) || !paired(text)) return ERROR_INVALID_PARAMETER;
+  if (!platform::IsValidUtf16(name) || !platform::IsValidUtf16(text)) return ERROR_INVALID_PARAMETER;
 
   std::vector<std::string> argv;
   for (const std::u16string& arg : platform::core::SplitWindowsCommandLine(text))

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gtk/Utf8.h"
+#include "platform/utf.h"
 
 namespace platform::gtk {
 namespace {
@@ -53,7 +53,7 @@ gboolean RefuseDelete(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
 int RunMessageBox(GtkWindow* parent, const RECT& centreOn, const RECT& workArea, const std::u16string& text,
                   const std::u16string& caption, UINT type) {
   const bool yesNo = (type & 0x0F) == MB_YESNO;
-  const std::string message = Utf8(text);
+  const std::string message = platform::Utf16ToUtf8(text);
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageTypeOf(type), GTK_BUTTONS_NONE, "%s",
                                              message.c_str());
   // Windows' order, Yes before No, in the words GTK's own buttons use.
@@ -64,7 +64,7 @@ int RunMessageBox(GtkWindow* parent, const RECT& centreOn, const RECT& workArea,
     gtk_dialog_add_button(GTK_DIALOG(dialog), g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK);
   }
   GtkWindow* window = GTK_WINDOW(dialog);
-  gtk_window_set_title(window, Utf8(caption).c_str());
+  gtk_window_set_title(window, platform::Utf16ToUtf8(caption).c_str());
   gtk_window_set_skip_taskbar_hint(window, parent != nullptr);
   gtk_window_set_skip_pager_hint(window, parent != nullptr);
   gtk_window_set_resizable(window, FALSE);

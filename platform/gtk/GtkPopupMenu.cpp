@@ -1,6 +1,6 @@
 #include "platform/gtk/GtkPopupMenu.h"
 
-#include "platform/gtk/Utf8.h"
+#include "platform/utf.h"
 
 namespace platform::gtk {
 namespace {
@@ -103,7 +103,7 @@ std::string MnemonicLabel(const std::u16string& text) {
       label += text[i];
     }
   }
-  return Utf8(label);
+  return platform::Utf16ToUtf8(label);
 }
 
 bool RunPopupMenu(const std::vector<MenuItemView>& items, POINT screen, UINT flags, UINT* chosen) {

@@ -1,7 +1,8 @@
 #include "platform/gtk/GtkTrayIcon.h"
 
 #include "platform/gtk/GtkPopupMenu.h"
-#include "platform/gtk/Utf8.h"
+#include "platform/gtk/IconPixbuf.h"
+#include "platform/utf.h"
 
 // GtkStatusIcon is deprecated in GTK 3 in favour of desktop-specific
 // notifiers, but it is the one GTK API that speaks the freedesktop.org
@@ -10,29 +11,6 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace platform::gtk {
-
-GdkPixbuf* PixbufFromIcon(const IconImage& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
-    return nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height);
-  if (!pixbuf) return nullptr;
-  guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  for (int y = 0; y < image.height; ++y) {
-    guchar* out = rows + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < image.width; ++x, out += 4) {
-      const std::uint32_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
-      const unsigned a = p >> 24;
-      auto straight = [a](unsigned c) { return a ? static_cast<guchar>((c * 255 + a / 2) / a) : guchar{0}; };
-      out[0] = straight((p >> 16) & 0xFF);
-      out[1] = straight((p >> 8) & 0xFF);
-      out[2] = straight(p & 0xFF);
-      out[3] = static_cast<guchar>(a);
-    }
-  }
-  return pixbuf;
-}
 
 GtkTrayIcon::GtkTrayIcon(const TrayIconView& view) : icon_(gtk_status_icon_new()), hwnd_(view.hwnd), id_(view.id) {
   // The icon's window carries the program's name as its WM_CLASS instance
@@ -59,7 +37,7 @@ void GtkTrayIcon::Update(const TrayIconView& view) {
   } else {
     gtk_status_icon_set_from_pixbuf(icon_, nullptr);
   }
-  const std::string tip = Utf8(view.tip);
+  const std::string tip = platform::Utf16ToUtf8(view.tip);
   gtk_status_icon_set_tooltip_text(icon_, tip.empty() ? nullptr : tip.c_str());
   gtk_status_icon_set_title(icon_, tip.c_str());
 }

@@ -28,8 +28,4 @@ class GtkTrayIcon {
   UINT id_ = 0;
 };
 
-// The icon's premultiplied pixels as a pixbuf with straight alpha; null for
-// an empty image.
-GdkPixbuf* PixbufFromIcon(const IconImage& image);
-
 }  // namespace platform::gtk

@@ -4,6 +4,7 @@
 
 #include "platform/gtk/GtkPopupMenu.h"
 #include "platform/gtk/GtkPresenter.h"
+#include "platform/gtk/IconPixbuf.h"
 #include "platform/gtk/KeyMap.h"
 #include "platform/gtk/WindowShape.h"
 #include "platform/gtk/WindowTitle.h"
@@ -59,29 +60,6 @@ cairo_region_t* Intersect(const cairo_region_t* a, const cairo_region_t* b) {
 bool SameRegion(const cairo_region_t* a, const cairo_region_t* b) {
   if (!a || !b) return a == b;
   return cairo_region_equal(a, b);
-}
-
-GdkPixbuf* PixbufFromIcon(const IconImage& icon) {
-  if (icon.width <= 0 || icon.height <= 0 ||
-      icon.pixels.size() < static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height))
-    return nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height);
-  guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  for (int y = 0; y < icon.height; ++y) {
-    guchar* out = rows + y * stride;
-    for (int x = 0; x < icon.width; ++x) {
-      const std::uint32_t p = icon.pixels[static_cast<size_t>(y) * icon.width + x];
-      const unsigned a = p >> 24;
-      auto unpremultiply = [a](unsigned c) { return a ? static_cast<guchar>(std::min(255u, (c * 255 + a / 2) / a)) : 0; };
-      out[0] = unpremultiply((p >> 16) & 0xFF);
-      out[1] = unpremultiply((p >> 8) & 0xFF);
-      out[2] = unpremultiply(p & 0xFF);
-      out[3] = static_cast<guchar>(a);
-      out += 4;
-    }
-  }
-  return pixbuf;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gdk/gdk.h>
 
+#include "platform/utf.h"
+
 namespace platform::gtk {
 namespace {
 
@@ -102,9 +104,9 @@ std::u16string CharactersFromKeyval(unsigned keyval, bool control) {
     return u"";
   }
   if (c < 0x20) return u"";
-  if (c < 0x10000) return std::u16string(1, static_cast<char16_t>(c));
-  const gunichar v = c - 0x10000;
-  return std::u16string{static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
+  std::u16string text;
+  AppendUtf16(text, c);
+  return text;
 }
 
 }  // namespace platform::gtk

@@ -1,7 +1,7 @@
 #include "platform/gtk/StatusNotifierItem.h"
 
-#include "platform/gtk/GtkTrayIcon.h"
-#include "platform/gtk/Utf8.h"
+#include "platform/gtk/IconPixbuf.h"
+#include "platform/utf.h"
 
 namespace platform::gtk {
 namespace {
@@ -65,23 +65,8 @@ GVariant* NoPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nul
 
 }  // namespace
 
-std::vector<unsigned char> ArgbBigEndian(const IconImage& image) {
-  std::vector<unsigned char> out;
-  GdkPixbuf* pixbuf = PixbufFromIcon(image);
-  if (!pixbuf) return out;
-  const guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  out.reserve(static_cast<size_t>(image.width) * image.height * 4);
-  for (int y = 0; y < image.height; ++y) {
-    const guchar* rgba = rows + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < image.width; ++x, rgba += 4) out.insert(out.end(), {rgba[3], rgba[0], rgba[1], rgba[2]});
-  }
-  g_object_unref(pixbuf);
-  return out;
-}
-
 StatusNotifierItem::StatusNotifierItem(const std::string& busAddress, const TrayIconView& view)
-    : hwnd_(view.hwnd), id_(view.id), title_(Utf8(view.tip)), image_(view.image) {
+    : hwnd_(view.hwnd), id_(view.id), title_(platform::Utf16ToUtf8(view.tip)), image_(view.image) {
   connection_ = g_dbus_connection_new_for_address_sync(
       busAddress.c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
@@ -136,7 +121,7 @@ void StatusNotifierItem::Registration(GObject* watcher, GAsyncResult* result, gp
 }
 
 void StatusNotifierItem::Update(const TrayIconView& view) {
-  title_ = Utf8(view.tip);
+  title_ = platform::Utf16ToUtf8(view.tip);
   image_ = view.image;
   Emit("NewIcon");
   Emit("NewTitle");

@@ -58,8 +58,4 @@ class StatusNotifierItem {
   bool registered_ = false;
 };
 
-// The icon as a StatusNotifierItem pixmap: ARGB words with straight alpha in
-// network byte order.
-std::vector<unsigned char> ArgbBigEndian(const IconImage& image);
-
 }  // namespace platform::gtk

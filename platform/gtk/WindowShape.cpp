@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/pixels.h"
+
 namespace platform::gtk {
 
 Runs OpaqueRuns(const Surface& surface, POINT offset, BYTE minAlpha, bool byColorKey, COLORREF colorKey) {
@@ -45,13 +47,7 @@ void SolidPixels(const Surface& surface, const RECT& area, std::vector<std::uint
     for (int x = left; x < right; ++x) {
       const size_t i = static_cast<size_t>(y) * surface.width + x;
       const std::uint32_t p = surface.pixels[i];
-      const unsigned a = p >> 24;
-      if (a == 0) {
-        (*out)[i] = 0;
-        continue;
-      }
-      auto channel = [&](int shift) { return std::min(255u, (((p >> shift) & 0xFF) * 255 + a / 2) / a) << shift; };
-      (*out)[i] = 0xFF000000 | channel(16) | channel(8) | channel(0);
+      (*out)[i] = (p >> 24) == 0 ? 0 : 0xFF000000 | UnpremultiplyPixel(p);
     }
   }
 }

@@ -1,6 +1,6 @@
 #include "platform/gtk/WindowTitle.h"
 
-#include "platform/gtk/Utf8.h"
+#include "platform/utf.h"
 
 namespace platform::gtk {
 
@@ -20,6 +20,6 @@ std::string_view BoundedTitle(std::string_view title, std::size_t maxBytes) {
   return title.substr(0, end);
 }
 
-std::string DisplayTitle(std::u16string_view title) { return Utf8(std::u16string(BoundedTitle(title))); }
+std::string DisplayTitle(std::u16string_view title) { return platform::Utf16ToUtf8(BoundedTitle(title)); }
 
 }  // namespace platform::gtk

@@ -8,7 +8,7 @@
 #include "platform/gtk/DbusMenu.h"
 #include "platform/gtk/GeometryRequests.h"
 #include "platform/gtk/GtkPopupMenu.h"
-#include "platform/gtk/GtkTrayIcon.h"
+#include "platform/gtk/IconPixbuf.h"
 #include "platform/gtk/KeyMap.h"
 #include "platform/gtk/StatusNotifierItem.h"
 #include "platform/gtk/WindowShape.h"

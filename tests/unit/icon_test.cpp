@@ -6,17 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "platform/headless/PngEncoder.h"
 #include "platform/presenter.h"
 #include "platform/resources.h"
 #include "platform/win32.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include "stb_image_write.h"
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -71,22 +64,10 @@ Bytes Dib(const Picture& p, int bpp) {
 }
 
 Bytes Png(const Picture& p) {
-  std::vector<unsigned char> rgba;
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) {
-      std::uint32_t c = p.color(x, y);
-      rgba.insert(rgba.end(), {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
-                               static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 24)});
-    }
-  }
-  Bytes out;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        auto* bytes = static_cast<Bytes*>(context);
-        bytes->insert(bytes->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
-      },
-      &out, p.width, p.height, 4, rgba.data(), p.width * 4);
-  return out;
+  std::vector<std::uint32_t> argb;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) argb.push_back(p.color(x, y));
+  return platform::headless::EncodePng(p.width, p.height, argb);
 }
 
 struct Image {

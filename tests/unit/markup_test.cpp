@@ -239,26 +239,6 @@ TEST(MarkupTest, LoadFromMemDecodesUtf8) {
   EXPECT_EQ(Str(markup.GetRoot().GetAttributeValue(_T("v"))), _T("a\uFFFD("));
 }
 
-TEST(MarkupTest, Utf8InvalidSequencesBecomeOneReplacementEach) {
-  const std::pair<std::string, WString> cases[] = {
-      {"A\xC2\xA9", _T("A\u00A9")},
-      {"\xE2\x82\xAC", _T("\u20AC")},
-      {"\xF4\x8F\xBF\xBF", _T("\U0010FFFF")},
-      {"\xC0\x80", _T("\uFFFD\uFFFD")},              // overlong
-      {"\xE0\x80\xAF", _T("\uFFFD\uFFFD\uFFFD")},    // overlong
-      {"\xED\xA0\x80", _T("\uFFFD\uFFFD\uFFFD")},    // surrogate
-      {"\xF4\x90\x80\x80", _T("\uFFFD\uFFFD\uFFFD\uFFFD")},  // above U+10FFFF
-      {"\xE2\x82" "A", _T("\uFFFDA")},              // truncated, then ASCII
-      {"\xF0\x9F\x98", _T("\uFFFD")},               // truncated at the end
-      {"\x80\xBF", _T("\uFFFD\uFFFD")},             // lone continuation bytes
-      {"\xF8\x88\x80\x80\x80", _T("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD")},
-  };
-  for (const auto& [bytes, text] : cases) {
-    EXPECT_EQ(Utf8ToUtf16(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()), text)
-        << "bytes of length " << bytes.size();
-  }
-}
-
 TEST(MarkupTest, ReleaseEmptiesTheDocument) {
   CMarkup markup;
   ASSERT_TRUE(markup.Load(_T("<r/>")));

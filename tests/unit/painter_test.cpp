@@ -24,14 +24,6 @@ struct Surface {
 
 BitmapView View(const std::vector<std::uint32_t>& pixels, int w, int h) { return BitmapView{pixels.data(), w, h, w}; }
 
-TEST(PainterTest, MulDiv255RoundsExactlyForAllBytes) {
-  for (std::uint32_t x = 0; x < 256; ++x) {
-    for (std::uint32_t a = 0; a < 256; ++a) {
-      ASSERT_EQ(Painter::MulDiv255(x, a), (2 * x * a + 255) / 510) << x << " * " << a;
-    }
-  }
-}
-
 struct BlendCase {
   std::uint32_t src, dst;
   std::uint8_t opacity;

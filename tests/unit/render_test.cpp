@@ -5,46 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/PngEncoder.h"
 #include "platform/resources.h"
 #include "ui/ImageTable.h"
 #include "ui/Painter.h"
 #include "ui/RenderEngine.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace {
 
-// Straight (not premultiplied) 0xAARRGGBB pixels to PNG file bytes.
-std::vector<unsigned char> EncodePng(int w, int h, const std::vector<std::uint32_t>& argb) {
-  std::vector<unsigned char> rgba;
-  for (std::uint32_t p : argb) {
-    rgba.push_back(static_cast<unsigned char>(p >> 16));
-    rgba.push_back(static_cast<unsigned char>(p >> 8));
-    rgba.push_back(static_cast<unsigned char>(p));
-    rgba.push_back(static_cast<unsigned char>(p >> 24));
-  }
-  std::vector<unsigned char> png;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) {
-        auto* out = static_cast<std::vector<unsigned char>*>(ctx);
-        out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
-      },
-      &png, w, h, 4, rgba.data(), w * 4);
-  return png;
-}
+using platform::headless::EncodePng;
 
 // A window's images served from memory, counting the fetches.
 struct Files {
