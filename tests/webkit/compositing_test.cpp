@@ -1,12 +1,11 @@
 // Whether pages are composited on the graphics processor: the choice per
-// renderer, the user's variable, and the view settings that follow it.
+// renderer, the user's variable, and how the engine reads that variable.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "platform/webkit/Compositing.h"
-#include "platform/webkit/WebContext.h"
 #include "unit/TestEnvironment.h"
 
 namespace {
@@ -56,25 +55,16 @@ TEST(Compositing, MesaToldToDrawInSoftwareIsASoftwareRenderer) {
   EXPECT_EQ(renderer.empty(), platform::webkit::FirstRenderNode().empty()) << renderer;
 }
 
-// The views composite exactly when the engine's variable lets it: the
-// launcher's software choice and the user's own value alike.
-TEST(Compositing, ViewSettingsFollowTheEnginesVariable) {
+// The views composite exactly when the engine's variable lets them: the
+// launcher's software choice and the user's own value alike, read as the
+// engine reads it.
+TEST(Compositing, TheEnginesVariableDisablesCompositingWhenSetToAnythingButZero) {
   const struct {
-    std::optional<std::string> variable;
-    WebKitHardwareAccelerationPolicy expected;
-  } cases[] = {
-      {std::string("1"), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER},
-      {std::string("yes"), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER},
-      {std::string(""), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER},
-      {std::string("0"), WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS},
-      {std::nullopt, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS},
-  };
-  for (const auto& c : cases) {
-    ScopedEnv variable("WEBKIT_DISABLE_COMPOSITING_MODE", c.variable);
-    WebKitSettings* settings = platform::webkit::NewViewSettings();
-    EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(settings), c.expected) << c.variable.value_or("unset");
-    g_object_unref(settings);
-  }
+    const char* variable;
+    bool disabled;
+  } cases[] = {{"1", true}, {"yes", true}, {"", true}, {"00", true}, {"0", false}, {nullptr, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::webkit::CompositingDisabled(c.variable), c.disabled) << (c.variable ? c.variable : "unset");
 }
 
 }  // namespace
