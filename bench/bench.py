@@ -5,7 +5,8 @@ each figure, its ratio to the yardstick, its target, met or missed.
     flock /tmp/mc-8077.lock /usr/bin/python3 bench/bench.py [--rounds 7]
         [--warmup 1] [--animate 20] [--idle 10] [--build build]
         [--busy-limit 0.2] [--quiet-wait 120] [--markdown FILE] [--verbose]
-        [--only launcher|yardstick|default|surf|chromium ...]
+        [--baseline OTHER_BUILD/microclient]
+        [--only launcher|baseline|yardstick|default|surf|chromium ...]
 
 (make bench runs it; ROUNDS=, WARMUP=, ANIMATE=, IDLE= pass through.)
 
@@ -110,6 +111,12 @@ def programs(args):
                               plays="click"))
     else:
         notes.append("launcher %s not found: build it first" % launcher)
+    if args.baseline:
+        baseline = os.path.realpath(args.baseline)
+        if not os.access(baseline, os.X_OK):
+            raise SystemExit("baseline launcher %s not found" % args.baseline)
+        chosen.append(Program("baseline", "baseline launcher", lambda home, size: [baseline], baseline,
+                              plays="click"))
     minimal = os.path.realpath(os.path.join(args.build, "bench", "minimal_webkit"))
     if os.access(minimal, os.X_OK):
         def window(*flags):
@@ -357,22 +364,22 @@ def describe(program, run):
 
 # -- paint -----------------------------------------------------------------------
 def paint_figures(args, play_size):
-    """{benchmark name: nanoseconds per iteration (median of the
-    repetitions)}, and a note where there are none."""
+    """{benchmark name: [nanoseconds per iteration, one per repetition]},
+    and a note where there are none."""
     exe = os.path.join(args.build, "bench", "paint_bench")
     if not os.access(exe, os.X_OK):
         return None, "paint_bench %s not found: build it first" % exe
     res = subprocess.run([exe, "--play-size=%dx%d" % tuple(play_size), "--benchmark_format=json",
-                          "--benchmark_repetitions=%d" % max(3, args.rounds), "--benchmark_report_aggregates_only=true",
+                          "--benchmark_repetitions=%d" % max(3, args.rounds),
                           "--benchmark_min_time=%s" % ("0.05" if args.rounds < 3 else "0.2")],
                          capture_output=True, text=True)
     if res.returncode != 0:
         return None, "paint_bench failed: " + res.stderr.strip()[-300:]
     figures = {}
     for b in json.loads(res.stdout)["benchmarks"]:
-        if b.get("aggregate_name") == "median":
+        if b.get("run_type") == "iteration":
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-            figures[b["run_name"]] = b["real_time"] * scale
+            figures.setdefault(b["run_name"], []).append(b["real_time"] * scale)
     return figures, None
 
 
@@ -439,31 +446,28 @@ def verdict(figure, value, base):
     return "≤ %.2f×" % limit, "met" if value <= limit * base else "MISSED"
 
 
-def table(progs, results, paint, paint_note, args):
+def table(progs, results, paint, args):
     mark_slow_mode(results)
     rows = ["| figure | program | median (min–max) | runs | × yardstick | target | result |",
             "|---|---|---|---|---|---|---|"]
-    medians = {}
-    for p in progs:
-        runs, busy = usable(results[p.key])
-        medians[p.key] = ({f.key: statistics.median([getattr(r, f.key) for r in runs if getattr(r, f.key) is not None])
-                           for f in FIGURES if any(getattr(r, f.key) is not None for r in runs)}, busy)
-    base = medians.get("yardstick", ({}, False))[0]
+
+    def values(key, figure):
+        runs, busy = usable(results[key])
+        return [getattr(r, figure.key) for r in runs if getattr(r, figure.key) is not None], busy
+
     for f in FIGURES:
+        yardstick, _ = values("yardstick", f) if "yardstick" in results else ([], False)
+        base = statistics.median(yardstick) if yardstick else None
         for p in progs:
-            all_runs = results[p.key]
-            runs, busy = usable(all_runs)
-            values = [getattr(r, f.key) for r in runs if getattr(r, f.key) is not None]
-            if not values:
+            found, busy = values(p.key, f)
+            if not found:
                 continue
-            value = medians[p.key][0][f.key]
-            ratio = "%.2f×" % (value / base[f.key]) if base.get(f.key) else "–"
-            if p.key == "yardstick":
-                ratio = "1.00×"
-            target, result = verdict(f, value, base.get(f.key)) if p.key == "launcher" else ("", "")
-            count = "%d%s" % (len(values), " (busy runs)" if busy else "")
-            rows.append("| %s (%s) | %s | %s | %s | %s | %s | %s |" % (
-                f.label, f.unit, p.label, spread(values, f), count, ratio, target, result))
+            value = statistics.median(found)
+            ratio = "%.2f×" % (value / base) if base else "–"
+            target, result = verdict(f, value, base) if p.key == "launcher" else ("", "")
+            rows.append("| %s (%s) | %s | %s | %d%s | %s | %s | %s |" % (
+                f.label, f.unit, p.label, spread(found, f), len(found), " (busy runs)" if busy else "", ratio,
+                target, result))
     for p in progs:
         slow = [r for r in results[p.key] if r.slow]
         if slow:
@@ -475,14 +479,16 @@ def table(progs, results, paint, paint_note, args):
         grid, cairo = paint.get("BM_PlayNineGrid"), paint.get("BM_CairoNineGrid")
         for label, value, other, other_label, limit in (
                 ("paint: login window, full paint 1158×730 (µs)", login, memcpy, "memcpy of the surface", 2.0),
-                ("paint: play window nine-grid %dx%d (µs)" % tuple(args.play_size), grid, cairo, "cairo, same pieces",
+                ("paint: play window nine-grid %d×%d (µs)" % tuple(args.play_size), grid, cairo, "cairo, same pieces",
                  1.0)):
-            if value is None or other is None:
+            if not value or not other:
                 continue
-            rows.append("| %s | %s | %.0f | – | %.2f× %s | ≤ %.2f× | %s |" % (
-                label, "launcher's painter", value / 1000.0, value / other, other_label, limit,
-                "met" if value <= limit * other else "MISSED"))
-            rows.append("| %s | %s | %.0f | – | | | |" % (label, other_label, other / 1000.0))
+            shown = Figure("paint", label, "µs", 1000.0, 0)
+            ratio = statistics.median(value) / statistics.median(other)
+            rows.append("| %s | launcher's painter | %s | %d | %.2f× %s | ≤ %.2f× | %s |" % (
+                label, spread(value, shown), len(value), ratio, other_label, limit,
+                "met" if ratio <= limit else "MISSED"))
+            rows.append("| %s | %s | %s | %d | | | |" % (label, other_label, spread(other, shown), len(other)))
     return rows
 
 
@@ -492,7 +498,7 @@ def package_version(name):
 
 
 def report(progs, results, notes, args, paint, paint_note):
-    rows = table(progs, results, paint, paint_note, args)
+    rows = table(progs, results, paint, args)
     busy = sum(1 for runs in results.values() for r in runs if r.busy)
     total = sum(len(runs) for runs in results.values())
     failed = ["%s: %s" % (key, r.error) for key, runs in results.items() for r in runs if r.error]
@@ -524,8 +530,10 @@ def main():
                         help="a run where other work kept more processors busy on average is flagged")
     parser.add_argument("--quiet-wait", type=float, default=120.0,
                         help="seconds to wait for a quiet machine before each run (0: do not wait)")
-    parser.add_argument("--only", action="append", help="run only this program (launcher, yardstick, default, "
-                        "surf, chromium)")
+    parser.add_argument("--baseline", metavar="EXE", help="also run this build of the launcher (e.g. the one "
+                        "before a change) in the same rounds, for comparing two builds")
+    parser.add_argument("--only", action="append", help="run only this program (launcher, baseline, yardstick, "
+                        "default, surf, chromium)")
     parser.add_argument("--markdown", metavar="FILE", help="also write the table to FILE")
     parser.add_argument("--verbose", action="store_true", help="every request and every process's memory")
     args = parser.parse_args()
