@@ -31,8 +31,9 @@ bool CompositingDisabled(const char* variable);
 std::string FirstRenderNode();
 
 // The renderer the engine's GL would use, found without loading a GL
-// driver (that alone costs about 20 MiB and a tenth of a second): the kernel
-// driver of the first render node, "llvmpipe" where Mesa is told to draw in
+// driver (asking EGL loads one: tens of MiB and a tenth of a second or
+// more), in a fraction of a millisecond: the kernel driver of the first
+// render node, "llvmpipe" where Mesa is told to draw in
 // software (LIBGL_ALWAYS_SOFTWARE), empty without a render node.
 std::string FindRenderer();
 
