@@ -47,10 +47,11 @@ second      The program is ended (SIGTERM to its process group) and started
 Every run records the processor time the rest of the machine used while it
 went on (the machine's busy time less the run's own processes); a run where
 that exceeds --busy-limit processors is flagged busy. Medians are over the
-quiet runs where there are any, else over all (the table says so). A run whose
-start took over a second more, and half as long again, as its program's
-fastest is the engine's slow mode (software GL compositing adding seconds):
-it is kept out of the medians and gets a row of its own.
+quiet runs where there are any, else over all (the table says so). A quiet
+run whose start took over a second more, and half as long again, as its
+program's fastest quiet one is the engine's slow mode (software GL
+compositing adding seconds): it is kept out of the medians and gets a row of
+its own.
 
 The paint figures come from bench/paint_bench (the play window's nine-grid at
 the size the launcher's play window had in these runs).
@@ -418,16 +419,17 @@ def usable(runs):
 
 
 def mark_slow_mode(results):
-    """Marks the runs whose fresh start took more than SLOW_MODE_GAP seconds
-    and half as long again as their program's fastest: the engine's slow
-    mode adds seconds, where a busy machine spreads the starts evenly."""
+    """Marks the quiet runs whose fresh start took more than SLOW_MODE_GAP
+    seconds and half as long again as their program's fastest quiet one:
+    the engine's slow mode adds seconds. Beside other work the starts
+    spread for that reason alone; busy runs are flagged as such instead."""
     for runs in results.values():
-        starts = [r.start for r in runs if not r.error]
-        if len(starts) < 2:
+        quiet = [r for r in runs if not r.error and not r.busy]
+        if len(quiet) < 2:
             continue
-        fastest = min(starts)
-        for r in runs:
-            if not r.error and r.start > max(fastest + SLOW_MODE_GAP, 1.5 * fastest):
+        fastest = min(r.start for r in quiet)
+        for r in quiet:
+            if r.start > max(fastest + SLOW_MODE_GAP, 1.5 * fastest):
                 r.slow = True
 
 
