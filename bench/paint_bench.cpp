@@ -1,13 +1,20 @@
 // Painting the two big backgrounds: the login window's 1158x730 artwork with
 // its transparent surround (blended) and the play window's nine-grid frame at
-// 1286x768 (opaque, stretched), each against cairo doing the same work and the
-// login paint against a plain memcpy of the surface.
+// the size the window really has (opaque, stretched), each against cairo doing
+// the same work and the login paint against a plain memcpy of the surface.
+//
+//     build/bench/paint_bench [--play-size=WxH] [benchmark flags]
+//
+// The play window opens maximised: --play-size is its size on the screen
+// measured (bench/bench.py passes what it saw), 1920x1080 by default.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -20,7 +27,7 @@
 namespace {
 
 constexpr int kLoginW = 1158, kLoginH = 730;
-constexpr int kPlayW = 1286, kPlayH = 768;
+int gPlayWidth = 1920, gPlayHeight = 1080;
 
 bool ReadFile(const char* path, std::vector<unsigned char>& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -168,9 +175,9 @@ BENCHMARK(BM_CairoLoginOver);
 void BM_PlayNineGrid(benchmark::State& state) {
   Fixture& f = Shared();
   if (!f.playImage) return state.SkipWithError("no play image");
-  std::vector<std::uint32_t> surface(static_cast<size_t>(kPlayW) * kPlayH, 0);
-  Painter painter(surface.data(), kPlayW, kPlayH, kPlayW);
-  const RECT all{0, 0, kPlayW, kPlayH};
+  std::vector<std::uint32_t> surface(static_cast<size_t>(gPlayWidth) * gPlayHeight, 0);
+  Painter painter(surface.data(), gPlayWidth, gPlayHeight, gPlayWidth);
+  const RECT all{0, 0, gPlayWidth, gPlayHeight};
   for (auto _ : state) {
     CRenderEngine::DrawImageString(painter, f.playTable, all, all,
                                    u"file='PlayGameBg.png' corner='10,32,10,10' mask='0xffff00ff'");
@@ -187,9 +194,9 @@ void BM_CairoNineGrid(benchmark::State& state) {
   Fixture& f = Shared();
   if (!f.playImage) return state.SkipWithError("no play image");
   const TImageInfo& img = *f.playImage;
-  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPlayW, kPlayH);
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gPlayWidth, gPlayHeight);
   cairo_t* cr = cairo_create(target);
-  const auto pieces = CRenderEngine::NineGridPieces(RECT{0, 0, kPlayW, kPlayH}, RECT{0, 0, img.width, img.height},
+  const auto pieces = CRenderEngine::NineGridPieces(RECT{0, 0, gPlayWidth, gPlayHeight}, RECT{0, 0, img.width, img.height},
                                                     RECT{10, 32, 10, 10}, false);
   std::vector<cairo_surface_t*> parts;
   for (const ImagePiece& p : pieces) parts.push_back(WrapImage(img, p.source));
@@ -220,4 +227,27 @@ BENCHMARK(BM_CairoNineGrid);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Our own flag first; the rest is the benchmark library's.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    int w = 0, h = 0;
+    if (std::sscanf(argv[i], "--play-size=%dx%d", &w, &h) == 2) {
+      if (w <= 0 || h <= 0) {
+        std::fprintf(stderr, "bad --play-size: %s\n", argv[i]);
+        return 2;
+      }
+      gPlayWidth = w;
+      gPlayHeight = h;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  benchmark::AddCustomContext("play_size", std::to_string(gPlayWidth) + "x" + std::to_string(gPlayHeight));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

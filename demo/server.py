@@ -521,6 +521,7 @@ class Handler(BaseHTTPRequestHandler):
             "SERVER_ID": server,
             "SERVER_NAME": "%d区 · %s" % (server, SERVERS[server]),
             "FORUM_URL": "http://localhost:%d/" % port,
+            "FRAME_REPORTS": self.server.frame_reports,
         }
         self._send_html(render(self.server.template("game.html"), values), headers)
 
@@ -559,8 +560,9 @@ class DemoServer(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, port, log_path, verbose=False):
+    def __init__(self, port, log_path, verbose=False, frame_reports=0):
         self.request_log = RequestLog(log_path)
+        self.frame_reports = frame_reports
         self.sessions = Sessions()
         self.files = FileCache()
         self.verbose = verbose
@@ -581,9 +583,13 @@ def main(argv=None):
                         help="TCP port on 127.0.0.1 (default %(default)s; 0 picks a free one)")
     parser.add_argument("--log", metavar="FILE", help="append one line per request to FILE")
     parser.add_argument("--verbose", action="store_true", help="also log requests to stderr")
+    parser.add_argument("--frame-reports", type=int, default=0, metavar="MS",
+                        help="the game reports its frame count every MS milliseconds (0: never)")
     args = parser.parse_args(argv)
     if not 0 <= args.port <= 65535:
         parser.error("port out of range")
+    if args.frame_reports < 0:
+        parser.error("--frame-reports must not be negative")
 
     if args.log:
         try:
@@ -592,7 +598,7 @@ def main(argv=None):
             sys.stderr.write("cannot open log %s: %s\n" % (args.log, exc.strerror or exc))
             return 1
     try:
-        server = DemoServer(args.port, args.log, args.verbose)
+        server = DemoServer(args.port, args.log, args.verbose, args.frame_reports)
     except OSError as exc:
         sys.stderr.write("cannot listen on %s:%d: %s\n" % (BIND_ADDRESS, args.port, exc.strerror or exc))
         return 1

@@ -3,11 +3,14 @@
 #
 #   tools/install-deps.sh run       building and running the launcher (make run)
 #   tools/install-deps.sh package   and making a game's packages (make package)
+#   tools/install-deps.sh bench     building and running the launcher and the
+#                                   benchmarks beside the browsers they measure
+#                                   (make bench)
 #   tools/install-deps.sh test      and every test and benchmark (make test);
 #                                   also what it installs without a group
 #   tools/install-deps.sh --list GROUP   prints the packages of GROUP instead
 #
-# Each group holds the ones before it.
+# Each group holds run; test holds every other one.
 set -euo pipefail
 
 run=(cmake ninja-build g++ pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libstb-dev zlib1g-dev
@@ -20,8 +23,12 @@ package=("${run[@]}"
          dpkg-dev lintian
          # the Windows launcher, its installer and zip
          g++-mingw-w64-x86-64 libz-mingw-w64-dev nsis)
-test=("${package[@]}"
-      clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+bench=("${run[@]}"
+       libbenchmark-dev
+       # the browsers bench/bench.py measures beside the launcher
+       surf chromium)
+test=("${package[@]}" "${bench[@]:${#run[@]}}"
+      clang libclang-rt-14-dev libgtest-dev libgmock-dev
       openbox wmctrl trayer desktop-file-utils
       # a private session bus and a StatusNotifierItem tray of the tests' own
       dbus-daemon python3-gi gir1.2-gtk-3.0
@@ -30,9 +37,7 @@ test=("${package[@]}"
       # a Wayland desktop: weston with XWayland, for the scenario of one
       weston xwayland libxtst6
       # the 32-bit Windows build, and the Windows builds' tests under Wine
-      g++-mingw-w64-i686 googletest wine wine64
-      # the browsers bench/startup_memory.py measures beside the launcher
-      surf chromium)
+      g++-mingw-w64-i686 googletest wine wine64)
 
 list=0
 if [ "${1:-}" = --list ]; then
@@ -43,8 +48,9 @@ group=${1:-test}
 case "$group" in
   run) pkgs=("${run[@]}") ;;
   package) pkgs=("${package[@]}") ;;
+  bench) pkgs=("${bench[@]}") ;;
   test) pkgs=("${test[@]}") ;;
-  *) echo "usage: $0 [--list] run|package|test" >&2; exit 2 ;;
+  *) echo "usage: $0 [--list] run|package|bench|test" >&2; exit 2 ;;
 esac
 if [ $list -eq 1 ]; then
   printf '%s\n' "${pkgs[@]}"

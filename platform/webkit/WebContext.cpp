@@ -1,8 +1,10 @@
 #include "platform/webkit/WebContext.h"
 
+#include "platform/webkit/Compositing.h"
 #include "platform/webkit/EnginePaths.h"
 #include "platform/webkit/WebView.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace platform::webkit {
@@ -63,18 +65,21 @@ void WebContext::ReleaseSpareView() {
 }
 
 WebKitSettings* NewViewSettings() {
-  // The game needs no inspector, no back-forward page cache and no GPU
-  // compositing; each of them costs memory in a process that keeps a hidden
-  // login page and the game page alive. Without GPU compositing the demo
-  // game took 0.70 times the memory and 0.66 times the processor time on a
-  // machine without a GPU.
+  // The game needs no inspector and no back-forward page cache; each of them
+  // costs memory in a process that keeps a hidden login page and the game
+  // page alive. Compositing follows the engine's variable, which the
+  // launcher sets where the machine has only a software renderer: there the
+  // demo game took 0.70 times the memory and 0.66 times the processor time
+  // without it.
   // Pages open windows only for a user's click or key, as the Windows engine
   // blocks the pop-ups no user asked for: a page calling window.open in a
   // loop would bury the desktop in windows and take gigabytes of memory.
   return webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "enable-page-cache", FALSE, "enable-back-forward-navigation-gestures", FALSE,
       "javascript-can-open-windows-automatically", FALSE, "hardware-acceleration-policy",
-      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+      CompositingDisabled(std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE")) ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                                                                           : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS,
+      nullptr);
 }
 
 void WebContext::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {

@@ -208,6 +208,34 @@ class DemoServerTest(unittest.TestCase):
             self.assertRegex(line, r"^[A-Z]+ \S+ \S+ \d{3}$")
 
 
+class FrameReportsTest(unittest.TestCase):
+    """The game reports its frame count only where the server was asked to
+    (a benchmark counts frames that way); the page tells the game how often."""
+
+    def game_page(self, extra):
+        proc = subprocess.Popen([sys.executable, SERVER, "--port", "0"] + extra,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            port = int(re.search(r":(\d+)/", proc.stdout.readline()).group(1))
+            conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+            conn.request("GET", "/game?client=quick")
+            return conn.getresponse().read().decode("utf-8")
+        finally:
+            proc.kill()
+            proc.wait()
+            proc.stdout.close()
+            proc.stderr.close()
+
+    def test_the_game_page_says_how_often_to_report(self):
+        for extra, value in (([], "0"), (["--frame-reports", "250"], "250")):
+            self.assertIn('data-frame-reports="%s"' % value, self.game_page(extra), extra)
+
+    def test_a_negative_interval_is_refused(self):
+        res = subprocess.run([sys.executable, SERVER, "--port", "0", "--frame-reports", "-1"],
+                             capture_output=True, text=True, timeout=10)
+        self.assertEqual(res.returncode, 2)
+
+
 class StopTest(unittest.TestCase):
     def test_sigterm_stops_the_server_cleanly(self):
         proc = subprocess.Popen([sys.executable, SERVER, "--port", "0"],

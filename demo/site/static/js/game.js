@@ -660,6 +660,17 @@
   var scriptErrors = 0;
   var last = 0, hudTimer = 0;
   var STEP = 1 / 60;
+  // Where the server asks for it (a benchmark), the game tells it every so
+  // many milliseconds how many frames it has drawn and on which clock.
+  var reportEvery = parseInt(body.getAttribute("data-frame-reports"), 10) || 0;
+  var nextReport = 0;
+
+  function reportFrames(now) {
+    if (!reportEvery || now < nextReport) return;
+    nextReport = now + reportEvery;
+    fetch("/beacon?event=frames&count=" + frames + "&ms=" + Math.round(now),
+          { cache: "no-store", credentials: "same-origin" }).catch(function () {});
+  }
 
   function loop(now) {
     // Schedule the next frame first: whatever goes wrong in this one, the
@@ -676,6 +687,7 @@
       else if (S.over) updateEffectsOnly(step);
     }
     draw();
+    reportFrames(now);
     hudTimer -= dt;
     if (hudTimer <= 0) { hudTimer = 0.1; hud(); }
   }
