@@ -157,7 +157,7 @@ std::unique_ptr<WebView> WebView::Create(WebViewClient& client, WebView* related
   // A new view shares the web process of a view still alive. WebKit would
   // give every view a process of its own: the hidden login page and the
   // game page then cost two, and the hand-off to the play window waits for
-  // a new process to start. Measured with bench/startup_memory.py: 0.93
+  // a new process to start. Measured with the start-up benchmark: 0.93
   // times the memory in the play stage, less than half the hand-off time.
   if (!related) {
     for (WebView* view : LiveViews()) {
