@@ -350,7 +350,7 @@ class EventRowsTest(unittest.TestCase):
         try:
             demo.expect("DocumentComplete page " + start)
             if verb == "navigate-frame":
-                harness.wait_for(lambda: near(pixel(self.session, *INSIDE_PAGE), FRAME_HOST_BACKGROUND),
+                harness.wait_for(lambda: near(self.session.pixel(*INSIDE_PAGE), FRAME_HOST_BACKGROUND),
                                  what="the frame's host page")
                 self.session.click(*INSIDE_PAGE)
             else:
