@@ -64,7 +64,7 @@ class WaylandDesktopTest(unittest.TestCase):
 
     def test_login_window_overlay_hand_off_and_play_window(self):
         s = self.session
-        login = s.wait_window("^Morvane$", pid=self.proc.pid)
+        login = s.wait_window(harness.login_title(), pid=self.proc.pid)
         overlay = s.wait_window("^QumoWindow$", pid=self.proc.pid)
         harness.wait_request(self.log, "/client/onload-marker", timeout=60)
         # weston puts the login window where it likes; the overlay follows
@@ -85,7 +85,7 @@ class WaylandDesktopTest(unittest.TestCase):
         s.click(want[0] + QUICK_ENTER[0], want[1] + QUICK_ENTER[1])
         play = s.wait_window(PLAY, pid=self.proc.pid, timeout=30)
         harness.wait_request(self.log, "/game/onload-marker")
-        s.wait_no_window("^Morvane$", pid=self.proc.pid)
+        s.wait_no_window(harness.login_title(), pid=self.proc.pid)
         s.wait_no_window("^QumoWindow$", pid=self.proc.pid)
         # Maximised by the compositor: the whole width, below its panel.
         harness.wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in net_wm_state(s, play), what="maximised")
