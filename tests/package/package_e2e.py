@@ -42,7 +42,7 @@ import harness  # noqa: E402
 import wine_harness  # noqa: E402
 from test_game_handoff import LOGIN_BUTTON, PASSWORD_FIELD, QUICK_ENTER, USER_FIELD  # noqa: E402
 from test_play_stage import open_settings, play_button  # noqa: E402
-from test_webkit_engine import near, pixel  # noqa: E402
+from test_webkit_engine import near  # noqa: E402
 
 SHOTS = os.environ.get("MC_SHOTS", "")
 PORT = 8078
@@ -208,7 +208,7 @@ class PackageTest(unittest.TestCase):
             harness.wait_request(log, "/client/onload-marker", timeout=60, count=loads)
             # The page's dark panel is on the screen, not the view's white.
             x, y, _, _ = s.geometry(overlay)
-            harness.wait_for(lambda: not near(pixel(s, x + 20, y + 20), (255, 255, 255), 16), timeout=20,
+            harness.wait_for(lambda: not near(s.pixel(x + 20, y + 20), (255, 255, 255), 16), timeout=20,
                              what="the login page on the screen")
             return proc, login, overlay
 
@@ -256,7 +256,7 @@ class PackageTest(unittest.TestCase):
         self.assertIn(KEYWORD, games[0][1])
         self.assertFalse(s.windows("^QumoWindow$", pid=proc.pid))
         x, y, w, h = s.geometry(play)
-        harness.wait_for(lambda: not near(pixel(s, x + w // 2, y + h // 2), (255, 255, 255), 16), timeout=20,
+        harness.wait_for(lambda: not near(s.pixel(x + w // 2, y + h // 2), (255, 255, 255), 16), timeout=20,
                          what="the game on the screen")
         if SHOTS:
             s.screenshot(os.path.join(SHOTS, "package-play.png"))
