@@ -340,22 +340,31 @@ class Session:
                 continue
         raise AssertionError("message box %s still open after %d answers" % (box, attempts))
 
-    def click(self, x, y, button=1):
-        # Without --sync: a pointer already at the place sends no motion,
-        # and xdotool would wait for one.
+    def move_pointer(self, x, y):
+        """Moves the pointer and returns once the server has it there.
+        Without --sync: a pointer already at the place sends no motion, and
+        xdotool would wait for one."""
         self.xdotool("mousemove", x, y)
-        time.sleep(0.1)
-        self.xdotool("click", button)
+        wait_for(lambda: self.xdotool("getmouselocation", check=False).split()[:2] == ["x:%d" % x, "y:%d" % y],
+                 timeout=10, interval=0.02, what="the pointer at %d,%d" % (x, y))
+
+    def press(self, button, down):
+        self.xdotool("mousedown" if down else "mouseup", button)
+
+    def click(self, x, y, button=1):
+        self.move_pointer(x, y)
+        self.press(button, True)
+        self.press(button, False)
 
     def drag(self, x0, y0, x1, y1, steps=10):
-        self.xdotool("mousemove", x0, y0)
-        time.sleep(0.1)
-        self.xdotool("mousedown", 1)
+        """A drag at a hand's pace: the steps are spaced in time, as a
+        program that follows the pointer sees a person's drag."""
+        self.move_pointer(x0, y0)
+        self.press(1, True)
         for i in range(1, steps + 1):
-            self.xdotool("mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
             time.sleep(0.02)
-        time.sleep(0.1)
-        self.xdotool("mouseup", 1)
+            self.move_pointer(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+        self.press(1, False)
 
     def key(self, keys, window=None):
         if window is None:
@@ -452,22 +461,11 @@ class WestonSession(Session):
             self._xtest = XTestPointer(self.display)
         return self._xtest
 
-    def click(self, x, y, button=1):
+    def move_pointer(self, x, y):
         self._pointer().move(x, y)
-        time.sleep(0.1)
-        self._pointer().button(button, True)
-        self._pointer().button(button, False)
 
-    def drag(self, x0, y0, x1, y1, steps=10):
-        pointer = self._pointer()
-        pointer.move(x0, y0)
-        time.sleep(0.1)
-        pointer.button(1, True)
-        for i in range(1, steps + 1):
-            pointer.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
-            time.sleep(0.02)
-        time.sleep(0.1)
-        pointer.button(1, False)
+    def press(self, button, down):
+        self._pointer().button(button, down)
 
     def screenshot(self, path):
         """The compositor's output: XWayland's root window holds no picture
