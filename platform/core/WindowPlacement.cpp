@@ -140,6 +140,12 @@ bool WindowManager::Show(HWND hwnd, int cmd) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
+      if (topLevel && !GetPresenter().CanMinimize()) {
+        // The window stays as it is, as if the user restored it at once.
+        if (show) SetPos(hwnd, nullptr, 0, 0, 0, 0, plainShow);
+        activate = cmd == SW_SHOWMINIMIZED;
+        break;
+      }
       Minimize(hwnd, show | SWP_NOACTIVATE);
       if (cmd == SW_SHOWMINIMIZED) {
         activate = true;

@@ -231,6 +231,19 @@ bool GtkPresenter::WindowManagerPlacesWindows() const {
   return false;
 }
 
+bool GtkPresenter::CanMinimize() {
+  // Without a window manager a minimised window leaves the screen until it
+  // is restored. A window manager minimises when it keeps EWMH's hidden
+  // state; weston's for XWayland does not and leaves every window shown.
+  if (!HasWindowManager()) return true;
+#ifdef GDK_WINDOWING_X11
+  GdkScreen* screen = gdk_screen_get_default();
+  if (GDK_IS_X11_SCREEN(screen))
+    return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_HIDDEN"));
+#endif
+  return true;
+}
+
 bool GtkPresenter::Composited() const { return gdk_screen_is_composited(gdk_screen_get_default()); }
 
 // ---- child widgets --------------------------------------------------------------

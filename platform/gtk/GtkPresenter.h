@@ -59,6 +59,7 @@ class GtkPresenter final : public Presenter {
   void OnCapture(HWND hwnd) override;
   void OnTrayIcon(TrayChange change, const TrayIconView& icon) override;
   bool TrayIconShown(HWND hwnd, UINT id) override;
+  bool CanMinimize() override;
   bool TrackPopupMenu(const std::vector<MenuItemView>& items, POINT screen, HWND owner, UINT flags,
                       UINT* chosen) override;
 

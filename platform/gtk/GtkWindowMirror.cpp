@@ -105,6 +105,7 @@ GtkWindowMirror::GtkWindowMirror(GtkPresenter& presenter, HWND hwnd) : presenter
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(OnFocus), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(OnMap), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(OnChildPosition), this);
@@ -177,6 +178,7 @@ void GtkWindowMirror::ApplyGeometry(const WindowView& view, bool force) {
 void GtkWindowMirror::ApplyVisibility(const WindowView& view) {
   const bool wanted = view.visible;
   GtkWindow* window = this->window();
+  if (!view.minimized) restoreSent_ = false;
   if (!wanted || (view.minimized && !presenter_.HasWindowManager())) {
     // Without a window manager nothing can show a minimised window as an
     // icon, so it leaves the screen until it is restored.
@@ -458,17 +460,8 @@ gboolean GtkWindowMirror::OnWindowState(GtkWidget*, GdkEventWindowState* event, 
   if (!GetWindowView(mirror->hwnd_, &view)) return FALSE;
   // Without a window manager, GDK reports a window we unmap as iconified;
   // only a window manager's taskbar minimises or restores on its own.
-  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && mirror->presenter_.HasWindowManager()) {
-    const bool iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-    mirror->minimized_ = iconified;
-    // The user minimised or restored the window through the window manager
-    // (its taskbar): the system command that Windows sends for that. Owned
-    // windows go and come with their owner and are not asked.
-    if (!view.owner) {
-      if (iconified && !view.minimized) PostMessageW(mirror->hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-      if (!iconified && view.minimized) PostMessageW(mirror->hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
-    }
-  }
+  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && mirror->presenter_.HasWindowManager())
+    mirror->MinimizedByWindowManager((event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0, view);
   if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) {
     const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
     if (mirror->maximizeAsked_) {
@@ -488,6 +481,29 @@ gboolean GtkWindowMirror::OnWindowState(GtkWidget*, GdkEventWindowState* event, 
     }
   }
   return FALSE;
+}
+
+gboolean GtkWindowMirror::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
+  // A window manager restores a minimised window by mapping it again. Its
+  // state property may already have lost the hidden state by the time GDK
+  // reads it (a minimise and a restore in quick succession then change no
+  // state), but the map itself always comes.
+  auto* mirror = static_cast<GtkWindowMirror*>(self);
+  WindowView view;
+  if (GetWindowView(mirror->hwnd_, &view) && view.minimized && mirror->shown_ && mirror->presenter_.HasWindowManager())
+    mirror->MinimizedByWindowManager(false, view);
+  return FALSE;
+}
+
+void GtkWindowMirror::MinimizedByWindowManager(bool iconified, const WindowView& view) {
+  minimized_ = iconified;
+  // Owned windows go and come with their owner and are not asked.
+  if (view.owner) return;
+  if (iconified && !view.minimized) PostMessageW(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  if (!iconified && view.minimized && !restoreSent_) {
+    restoreSent_ = true;
+    PostMessageW(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  }
 }
 
 gboolean GtkWindowMirror::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {

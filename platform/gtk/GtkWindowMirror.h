@@ -59,6 +59,10 @@ class GtkWindowMirror {
   static gboolean OnFocus(GtkWidget*, GdkEventFocus*, gpointer self);
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer self);
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer self);
+  // The window manager minimised or restored the window (from its taskbar):
+  // the program hears it as the system command that Windows sends for that.
+  void MinimizedByWindowManager(bool iconified, const WindowView& view);
   static gboolean OnFollowTick(gpointer self);
   // The display shows the window at got: the core follows it, or the window
   // is asked for again.
@@ -86,6 +90,10 @@ class GtkWindowMirror {
   GeometryRequests requests_;
   bool shown_ = false;
   bool minimized_ = false;  // iconified, or hidden for want of a window manager
+  // A restore from the minimised state was sent and the core has not shown
+  // the window restored yet: one is enough (a second would restore a
+  // maximised window to its normal size).
+  bool restoreSent_ = false;
   bool focusPending_ = false;
   bool placedByProgram_ = false;
   // The window manager was asked to maximise the window.

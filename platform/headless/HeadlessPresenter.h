@@ -121,6 +121,9 @@ class HeadlessPresenter final : public Presenter {
   // A desktop's tray shows the icons (the default); false plays a desktop
   // without one, where the icons wait for a tray to come.
   void SetNotificationArea(bool present) { notificationArea_ = present; }
+  // The desktop minimises windows (the default); false plays one whose
+  // window manager leaves every window on the screen.
+  void SetMinimizes(bool minimizes) { minimizes_ = minimizes; }
 
   // ---- popup menus -----------------------------------------------------------------------
   // Answers for TrackPopupMenu, used in order: the command id to choose, or 0
@@ -158,6 +161,7 @@ class HeadlessPresenter final : public Presenter {
   void OnCursor(HCURSOR cursor) override { cursorShape_ = cursor; }
   void OnTrayIcon(TrayChange change, const TrayIconView& icon) override;
   bool TrayIconShown(HWND, UINT) override { return notificationArea_; }
+  bool CanMinimize() override { return minimizes_; }
   bool TrackPopupMenu(const std::vector<MenuItemView>& items, POINT screen, HWND owner, UINT flags,
                       UINT* chosen) override;
 
@@ -180,6 +184,7 @@ class HeadlessPresenter final : public Presenter {
   std::vector<TrayIconView> trayIcons_;
   std::vector<TrayEvent> trayEvents_;
   bool notificationArea_ = true;
+  bool minimizes_ = true;
   std::vector<UINT> menuChoices_;
   std::vector<MenuRecord> menus_;
   bool menusAvailable_ = true;

@@ -141,6 +141,8 @@ class Session:
                 except ProcessLookupError:
                     pass
                 proc.wait()
+            if proc.stdin:
+                proc.stdin.close()
         self.procs = []
         shutil.rmtree(self.home, ignore_errors=True)
         if self in _live_sessions:
@@ -612,7 +614,11 @@ class OutputLines:
         self._queue = queue.Queue()
         self._empty = queue.Empty
         self.seen = []
-        threading.Thread(target=lambda: [self._queue.put(line.strip()) for line in stream], daemon=True).start()
+        def read():
+            with stream:
+                for line in stream:
+                    self._queue.put(line.strip())
+        threading.Thread(target=read, daemon=True).start()
 
     def expect(self, prefix, timeout=10, drop_earlier=False):
         """Waits for a line starting with prefix and answers it; with

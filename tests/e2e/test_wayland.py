@@ -102,6 +102,17 @@ class WaylandDesktopTest(unittest.TestCase):
         s.click(600, y + 16)
         s.wait_no_window("^colorskin$", pid=self.proc.pid)
 
+        # weston cannot minimise an X window: minimising, and hiding without
+        # a tray, leave the play window where it was, maximised, and it
+        # answers its buttons afterwards.
+        for button in ("minbtn", "hidebtn"):
+            s.click(*play_button(s, play, button))
+            popup, _, _ = open_settings(s, self.proc, play)
+            self.assertEqual(s.geometry(play), (x, y, w, 1080 - y), button)
+            self.assertIn("_NET_WM_STATE_MAXIMIZED_VERT", net_wm_state(s, play))
+            s.click(600, y + 16)
+            s.wait_no_window("^colorskin$", pid=self.proc.pid)
+
         s.click(*play_button(s, play, "closebtn"))
         # Without a seat weston gives no window the keyboard: the box is
         # answered with a click on "Yes".

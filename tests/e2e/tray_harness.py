@@ -56,8 +56,19 @@ def window_tree(session):
 
 
 def viewable(session, wid):
+    return on_screen(session, wid) is not None
+
+
+_INFO = re.compile(r"Absolute upper-left X:\s+(-?\d+).*Absolute upper-left Y:\s+(-?\d+).*"
+                   r"Width:\s+(\d+).*Height:\s+(\d+).*Map State:\s+IsViewable", re.S)
+
+
+def on_screen(session, wid):
+    """(x, y, width, height) of a viewable window, or None: both from one
+    look at the window, so that the place is the one it is shown at."""
     out = subprocess.run(["xwininfo", "-id", str(wid)], env=session.env(), capture_output=True, text=True).stdout
-    return "IsViewable" in out
+    m = _INFO.search(out)
+    return tuple(int(v) for v in m.groups()) if m else None
 
 
 class Tray:
@@ -137,12 +148,13 @@ def popup_menus(session, wm_class):
     tree = window_tree(session)
     top = min((w.depth for w in tree), default=0)
     for w in tree:
-        if w.depth != top or wm_class not in w.wm_class or not viewable(session, w.id):
+        if w.depth != top or wm_class not in w.wm_class:
             continue
         kind = subprocess.run(["xprop", "-id", str(w.id), "_NET_WM_WINDOW_TYPE"], env=session.env(),
                               capture_output=True, text=True).stdout
-        if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in kind:
-            menus.append(Menu(w.id, w.name, w.wm_class, w.x, w.y, w.width, w.height, w.depth))
+        place = on_screen(session, w.id) if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in kind else None
+        if place:
+            menus.append(Menu(w.id, w.name, w.wm_class, *place, w.depth))
     return menus
 
 

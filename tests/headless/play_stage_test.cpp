@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -275,6 +276,37 @@ TEST_F(SettingsPopupTest, HidingNeedsATrayThatShowsTheIcon) {
   screen().SetNotificationArea(true);
   hide();
   EXPECT_FALSE(::IsWindowVisible(hwnd));
+  ::DestroyWindow(hwnd);
+}
+
+TEST_F(SettingsPopupTest, ADesktopThatCannotMinimiseKeepsTheWindowUsable) {
+  HWND hwnd = OpenPlayWindow();
+  screen().SetNotificationArea(false);
+  screen().SetMinimizes(false);
+  ::ShowWindow(hwnd, SW_MAXIMIZE);
+  RECT before{};
+  ::GetWindowRect(hwnd, &before);
+  for (const char* name : {"minbtn", "hidebtn"}) {
+    const std::u16string control(name, name + std::strlen(name));
+    const RECT r = play_->GetPaintManager().FindControl(control.c_str())->GetPos();
+    screen().ClickClient(hwnd, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    screen().AdvanceTime(1000);
+    Pump();
+    RECT after{};
+    ::GetWindowRect(hwnd, &after);
+    EXPECT_TRUE(::IsWindowVisible(hwnd)) << name;
+    EXPECT_FALSE(::IsIconic(hwnd)) << name;
+    EXPECT_TRUE(::IsZoomed(hwnd)) << name;
+    EXPECT_EQ(std::make_pair(before.left, before.top), std::make_pair(after.left, after.top)) << name;
+    EXPECT_EQ(std::make_pair(before.right, before.bottom), std::make_pair(after.right, after.bottom)) << name;
+    EXPECT_EQ(::GetActiveWindow(), hwnd) << name;
+  }
+  // Its buttons still answer: the settings popup drops down.
+  const RECT set = play_->GetPaintManager().FindControl(_T("setbtn"))->GetPos();
+  screen().ClickClient(hwnd, POINT{(set.left + set.right) / 2, (set.top + set.bottom) / 2});
+  Pump();
+  ASSERT_NE(play_->GetSettingsPopup(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(play_->GetSettingsPopup()->GetHWND()));
   ::DestroyWindow(hwnd);
 }
 

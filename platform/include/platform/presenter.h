@@ -108,6 +108,11 @@ class Presenter {
   // A modal message box; answers IDOK, IDYES, IDNO, ...
   virtual int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) = 0;
 
+  // The display can take a top-level window off the screen as minimised. A
+  // desktop whose window manager leaves every window where it is (weston's
+  // for XWayland) answers false: a minimise there is not carried out.
+  virtual bool CanMinimize() { return true; }
+
   virtual RECT ScreenRect() = 0;
   virtual RECT WorkArea() = 0;
   virtual POINT CursorPos() = 0;
