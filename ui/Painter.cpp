@@ -147,8 +147,17 @@ RECT Painter::Visible(const RECT& rect) const { return ui::Intersect(rect, clips
 void Painter::FillRect(const RECT& rect, std::uint32_t color) {
   const RECT v = Visible(rect);
   if (ui::IsEmptyRect(v)) return;
+  cleared_ = color == 0 ? v : RECT{};
+  // A colour of four equal bytes (transparent, white) fills as bytes, which
+  // the C library does several times faster than a loop of words.
+  const bool bytes = color == (color & 0xff) * 0x01010101u;
+  const auto n = static_cast<std::size_t>(v.right - v.left);
   for (LONG y = v.top; y < v.bottom; ++y) {
-    std::fill_n(pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + v.left, v.right - v.left, color);
+    std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + v.left;
+    if (bytes)
+      std::memset(row, static_cast<int>(color & 0xff), n * sizeof(std::uint32_t));
+    else
+      std::fill_n(row, n, color);
   }
 }
 
@@ -160,6 +169,7 @@ void Painter::BlendRect(const RECT& rect, std::uint32_t color, std::uint8_t opac
   }
   const RECT v = Visible(rect);
   if (c == 0 || ui::IsEmptyRect(v)) return;
+  cleared_ = RECT{};
   blendRow_.assign(static_cast<std::size_t>(v.right - v.left), c);
   for (LONG y = v.top; y < v.bottom; ++y) {
     BlendRow(pixels_ + static_cast<std::ptrdiff_t>(y) * stride_ + v.left, blendRow_.data(), v.right - v.left, 255);
@@ -179,6 +189,9 @@ bool Painter::DrawBitmap(const RECT& dest, const BitmapView& bitmap, const RECT&
   if (mode == Mode::Blend && opacity == 0) return true;
   const RECT visible = Visible(dest);
   if (ui::IsEmptyRect(visible)) return true;
+  // Source-over onto full transparency leaves the source as it is.
+  if (mode == Mode::Blend && opacity == 255 && ui::Contains(cleared_, visible)) mode = Mode::Copy;
+  cleared_ = RECT{};
 
   if (RectWidth(dest) != RectWidth(source) || RectHeight(dest) != RectHeight(source)) {
     StretchBitmap(dest, visible, bitmap, source, mode, opacity);

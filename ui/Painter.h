@@ -37,8 +37,13 @@ class Painter {
   std::size_t ClipDepth() const { return clips_.size(); }
   void RestoreClipDepth(std::size_t depth);
 
+  // Filling with 0 (full transparency) is remembered: a full-opacity blend
+  // into pixels that nothing touched since is a copy.
   void FillRect(const RECT& rect, std::uint32_t color);
   void BlendRect(const RECT& rect, std::uint32_t color, std::uint8_t opacity = 255);
+  // Something other than the painter wrote into the pixels (text through
+  // the DC over them).
+  void PixelsWrittenElsewhere() { cleared_ = RECT{}; }
 
   // Draws the source rectangle of bitmap into dest. Equal sizes map pixel for
   // pixel; otherwise the source is stretched with bilinear smoothing that never
@@ -69,6 +74,8 @@ class Painter {
   int height_;
   int stride_;
   std::vector<RECT> clips_;
+  // Fully transparent since it was filled with 0, and untouched since.
+  RECT cleared_{};
   // Scratch rows of the stretching code, kept to avoid an allocation per draw.
   std::vector<std::uint32_t> rowCache_[2];
   std::vector<std::uint32_t> blendRow_;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "ui/Painter.h"
 
-class Painter;
 class CPaintManagerUI;
 
 class UIPaintContext {
@@ -12,7 +12,11 @@ class UIPaintContext {
   UIPaintContext(Painter& painter, HDC hdc, CPaintManagerUI* manager) : painter_(painter), hdc_(hdc), manager_(manager) {}
 
   Painter& painter() { return painter_; }
-  HDC hdc() const { return hdc_; }
+  // The DC over the painter's pixels; whoever takes it may write them.
+  HDC hdc() const {
+    painter_.PixelsWrittenElsewhere();
+    return hdc_;
+  }
   CPaintManagerUI* manager() const { return manager_; }
 
   // The clip is the intersection of every pushed rectangle.

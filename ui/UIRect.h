@@ -13,6 +13,9 @@ inline RECT Intersect(const RECT& a, const RECT& b) {
 }
 inline bool Overlaps(const RECT& a, const RECT& b) { return !IsEmptyRect(Intersect(a, b)); }
 inline bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+inline bool Contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
 inline bool operator==(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }

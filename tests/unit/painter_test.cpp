@@ -216,4 +216,53 @@ TEST(PainterTest, StretchedBlendUsesTheOpacity) {
   for (std::uint32_t px : s.pixels) EXPECT_EQ(px, 0xFF80007Fu);
 }
 
+// A full-opacity blend into pixels just filled with 0 may be done as a copy;
+// whatever wrote the pixels in between must make it blend again.
+TEST(PainterTest, BlendsIntoClearedPixelsEqualTheBlendWhateverCameBetween) {
+  const int w = 8, h = 4;
+  std::vector<std::uint32_t> img(w * h);
+  const std::uint32_t kinds[] = {0x00000000u, 0x80402010u, 0xFF102030u, 0x40404040u};
+  for (size_t i = 0; i < img.size(); ++i) img[i] = kinds[i % 4];
+  const RECT all{0, 0, w, h};
+  struct Case {
+    const char* name;
+    RECT cleared;
+    std::uint8_t opacity;
+    void (*between)(Surface&, Painter&);
+  };
+  const Case cases[] = {
+      {"nothing", all, 255, [](Surface&, Painter&) {}},
+      {"half opacity", all, 128, [](Surface&, Painter&) {}},
+      {"a smaller clear", RECT{0, 0, w, h / 2}, 255, [](Surface&, Painter&) {}},
+      {"a colour filled", all, 255, [](Surface&, Painter& p) { p.FillRect(RECT{1, 1, 3, 3}, 0xFF00FF00u); }},
+      {"a colour blended", all, 255, [](Surface&, Painter& p) { p.BlendRect(RECT{2, 0, 5, 2}, 0x80008000u); }},
+      {"text through the DC",
+       all, 255,
+       [](Surface& s, Painter& p) {
+         s.at(4, 1) = 0xFFFFFFFFu;
+         p.PixelsWrittenElsewhere();
+       }},
+      {"a bitmap drawn",
+       all, 255,
+       [](Surface&, Painter& p) {
+         static const std::vector<std::uint32_t> dot(4, 0xFF0000FFu);
+         p.DrawBitmap(RECT{5, 2, 7, 4}, View(dot, 2, 2), RECT{0, 0, 2, 2}, Painter::Mode::Copy);
+       }},
+  };
+  for (const Case& c : cases) {
+    Surface s(w, h, 0xFF808080u);
+    Painter p = s.painter();
+    p.FillRect(c.cleared, 0);
+    c.between(s, p);
+    std::vector<std::uint32_t> want = s.pixels;
+    for (size_t i = 0; i < want.size(); ++i) want[i] = Painter::BlendPixelReference(img[i], want[i], c.opacity);
+    ASSERT_TRUE(p.DrawBitmap(all, View(img, w, h), all, Painter::Mode::Blend, c.opacity));
+    EXPECT_EQ(s.pixels, want) << c.name;
+    // Drawn once, the pixels are no longer transparent: a second blend blends.
+    for (size_t i = 0; i < want.size(); ++i) want[i] = Painter::BlendPixelReference(img[i], want[i], c.opacity);
+    ASSERT_TRUE(p.DrawBitmap(all, View(img, w, h), all, Painter::Mode::Blend, c.opacity));
+    EXPECT_EQ(s.pixels, want) << c.name << ", drawn twice";
+  }
+}
+
 }  // namespace
