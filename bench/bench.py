@@ -305,19 +305,22 @@ class Runner:
     def animate(self, proc, run, log):
         """Frames and processor time over --animate seconds of the game, from
         the game's own frame reports."""
-        def report(since):
-            found = log.wait("/beacon?event=frames", 10.0, lambda: proc.poll() is None, since)
+        def report():
+            # The next report from now on: the log is read up to now first,
+            # or an older report would be paired with the processor time now.
+            log.poll()
+            found = log.wait("/beacon?event=frames", 10.0, lambda: proc.poll() is None, len(log.paths))
             if found is None:
                 return None
             cpu = measure.tree_cpu(proc.pid)
             query = dict(part.split("=", 1) for part in log.paths[found].split("?", 1)[1].split("&") if "=" in part)
             return found, cpu, int(query["count"]), float(query["ms"])
-        first = report(len(log.paths))
+        first = report()
         if first is None:
             run.error = "the game reported no frames"
             return
         sleep_until(log.times[first[0]] + self.args.animate)
-        last = report(len(log.paths))
+        last = report()
         if last is None:
             run.error = "the game stopped reporting frames"
             return
