@@ -246,18 +246,29 @@ bool CPaintManagerUI::AddImage(LPCWSTR name, HBITMAP bitmap, int width, int heig
 
 // ---- notifications and filters ----------------------------------------------------------
 
-bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
-  if (!notifier || std::find(m_aNotifiers.begin(), m_aNotifiers.end(), notifier) != m_aNotifiers.end()) return false;
-  m_aNotifiers.push_back(notifier);
+namespace {
+
+// Each listener is in its list once; adding it again or adding null fails.
+template <typename T>
+bool AddOnce(std::vector<T*>& list, T* item) {
+  if (!item || std::find(list.begin(), list.end(), item) != list.end()) return false;
+  list.push_back(item);
   return true;
 }
 
-bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
-  auto it = std::find(m_aNotifiers.begin(), m_aNotifiers.end(), notifier);
-  if (it == m_aNotifiers.end()) return false;
-  m_aNotifiers.erase(it);
+template <typename T>
+bool RemoveOnce(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return false;
+  list.erase(it);
   return true;
 }
+
+}  // namespace
+
+bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) { return AddOnce(m_aNotifiers, notifier); }
+
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) { return RemoveOnce(m_aNotifiers, notifier); }
 
 void CPaintManagerUI::SendNotify(CControlUI* control, LPCWSTR type, WPARAM wParam, LPARAM lParam) {
   TNotifyUI msg;
@@ -273,34 +284,18 @@ void CPaintManagerUI::SendNotify(CControlUI* control, LPCWSTR type, WPARAM wPara
   for (INotifyUI* n : notifiers) n->Notify(msg);
 }
 
-bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) {
-  if (!filter || std::find(m_aPreMessageFilters.begin(), m_aPreMessageFilters.end(), filter) != m_aPreMessageFilters.end())
-    return false;
-  m_aPreMessageFilters.push_back(filter);
-  return true;
-}
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) { return AddOnce(m_aPreMessageFilters, filter); }
 
 bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
-  auto it = std::find(m_aPreMessageFilters.begin(), m_aPreMessageFilters.end(), filter);
-  if (it == m_aPreMessageFilters.end()) return false;
-  m_aPreMessageFilters.erase(it);
-  return true;
+  return RemoveOnce(m_aPreMessageFilters, filter);
 }
 
 bool CPaintManagerUI::AddTranslateAccelerator(ITranslateAccelerator* translator) {
-  if (!translator) return false;
-  if (std::find(m_aTranslateAccelerators.begin(), m_aTranslateAccelerators.end(), translator) !=
-      m_aTranslateAccelerators.end())
-    return false;
-  m_aTranslateAccelerators.push_back(translator);
-  return true;
+  return AddOnce(m_aTranslateAccelerators, translator);
 }
 
 bool CPaintManagerUI::RemoveTranslateAccelerator(ITranslateAccelerator* translator) {
-  auto it = std::find(m_aTranslateAccelerators.begin(), m_aTranslateAccelerators.end(), translator);
-  if (it == m_aTranslateAccelerators.end()) return false;
-  m_aTranslateAccelerators.erase(it);
-  return true;
+  return RemoveOnce(m_aTranslateAccelerators, translator);
 }
 
 bool CPaintManagerUI::TranslateAccelerator(MSG* msg) {
