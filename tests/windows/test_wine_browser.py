@@ -234,10 +234,12 @@ class WineBrowserTest(unittest.TestCase):
                                              "SetUIHandler page " + GAME, "get_title " + GAME_TITLE])
         s.wait_no_window("^Morvane$")
         s.wait_no_window("^QumoWindow$")
-        harness.wait_for(lambda: s.geometry(play) == (0, 0, 1920, 1080), what="the play window maximised")
+        # Under load Wine may hear the window manager's report of the new
+        # size before its maximised state and restore the window for a
+        # moment, until the state follows: wait for both to agree.
+        harness.wait_for(lambda: s.geometry(play) == (0, 0, 1920, 1080) and self.style(GAME_TITLE) & WS_MAXIMIZE,
+                         timeout=60, what="the play window maximised")
         self.shot("wine-standin-play.png")
-
-        self.assertTrue(self.style(GAME_TITLE) & WS_MAXIMIZE)
 
         # A right click on the game page: no context menu.
         mark2 = len(st.lines(2))
