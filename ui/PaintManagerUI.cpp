@@ -477,6 +477,9 @@ void CPaintManagerUI::Paint(const RECT& rcInvalid) {
     ::BitBlt(dc, rcPaint.left, rcPaint.top, ui::Width(rcPaint), ui::Height(rcPaint), m_hDcOffscreen, rcPaint.left,
              rcPaint.top, SRCCOPY);
     ::ReleaseDC(m_hWndPaint, dc);
+    // The window keeps what was painted; a copy of the whole window between
+    // paints would only double its memory (most paints are small).
+    ReleaseOffscreen();
   }
 }
 
@@ -551,6 +554,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       lRes = 0;
       return true;
     }
+    case WM_SHOWWINDOW:
+      // A hidden window needs no image to compose into until it paints again.
+      if (!wParam) ReleaseOffscreen();
+      return false;
     case WM_SIZE:
       if (m_pRoot) m_pRoot->NeedUpdate();
       m_bUpdateNeeded = true;

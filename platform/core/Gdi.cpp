@@ -68,11 +68,13 @@ bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 Bitmap::Bitmap(int width, int height, int bitsPerPixel, bool topDown)
     : GdiObject(Kind::kBitmap), width(width), height(height), bitsPerPixel(bitsPerPixel), topDown(topDown) {
-  if (bitsPerPixel == 32)
-    bits = static_cast<std::uint32_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(std::uint32_t)));
+  if (bitsPerPixel == 32) {
+    pixels = platform::PixelBuffer(static_cast<size_t>(width) * height);
+    bits = pixels.data();
+  }
 }
 
-Bitmap::~Bitmap() { std::free(bits); }
+Bitmap::~Bitmap() = default;
 
 int Bitmap::Describe(int size, void* out) const {
   if (out == nullptr) return sizeof(BITMAP);
@@ -361,7 +363,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC /*hdcDst*/, POINT* pptDst, SIZE* psize, 
   const unsigned constant = (flags & ULW_ALPHA) && pblend ? pblend->SourceConstantAlpha : 255;
   PixelTarget from;
   const bool hasSource = DcPixels(*s, &from);
-  surface->pixels.assign(static_cast<size_t>(surface->width) * surface->height, 0);
+  std::fill(surface->pixels.begin(), surface->pixels.end(), 0u);
   for (int row = 0; row < surface->height && hasSource; ++row) {
     const int sy = origin.y + row;
     if (sy < 0 || sy >= from.height) continue;

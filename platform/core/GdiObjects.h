@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/pixel_buffer.h"
 #include "platform/win32.h"
 
 namespace platform::core {
@@ -38,6 +39,7 @@ class Bitmap final : public GdiObject {
   int height;
   int bitsPerPixel;
   bool topDown;
+  platform::PixelBuffer pixels;   // a section's memory, as Windows gives it: zero, pages of its own
   std::uint32_t* bits = nullptr;  // width * height words, or null
 };
 

@@ -54,6 +54,7 @@ struct Window {
   bool eraseInvalid = false;
 
   Surface surface;  // sized to the client area
+  bool surfaceDrawn = false;  // something has written to the surface
 };
 
 inline int Width(const RECT& r) { return r.right - r.left; }

@@ -387,7 +387,9 @@ namespace platform::core {
 
 Surface* MutableWindowSurface(HWND hwnd) {
   Window* w = Wm().Find(hwnd);
-  return w ? &w->surface : nullptr;
+  if (!w) return nullptr;
+  w->surfaceDrawn = true;
+  return &w->surface;
 }
 
 void ContentChanged(HWND hwnd, const RECT& dirty) {

@@ -144,7 +144,7 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
   w.normalRect = w.rect;
   w.surface.width = width;
   w.surface.height = height;
-  w.surface.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+  w.surface.pixels = PixelBuffer(static_cast<std::size_t>(width) * height);
   windows_[hwnd] = std::move(window);
   creationOrder_.push_back(hwnd);
   if (parent) {
@@ -361,8 +361,9 @@ void WindowManager::ApplyClient(Window& w, const RECT& client) {
   const int width = Width(c), height = Height(c);
   if (width == w.surface.width && height == w.surface.height) return;
   // The content is kept where it still fits; new area starts transparent.
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0);
-  const int rows = std::min(height, w.surface.height);
+  // A surface nothing has drawn on is all transparent: nothing to keep.
+  PixelBuffer pixels(static_cast<std::size_t>(width) * height);
+  const int rows = w.surfaceDrawn ? std::min(height, w.surface.height) : 0;
   const int cols = std::min(width, w.surface.width);
   for (int y = 0; y < rows; ++y) {
     std::copy_n(w.surface.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w.surface.width, cols,

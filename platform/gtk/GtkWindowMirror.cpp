@@ -14,11 +14,11 @@ namespace {
 
 // Paints width x height premultiplied pixels at x, y; opaque windows ignore
 // the alpha of their pixels, as on Windows.
-void PaintPixels(cairo_t* cr, const std::vector<std::uint32_t>& pixels, int width, int height, int x, int y,
+void PaintPixels(cairo_t* cr, const std::uint32_t* pixels, std::size_t count, int width, int height, int x, int y,
                  bool perPixelAlpha) {
-  if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+  if (width <= 0 || height <= 0 || count < static_cast<size_t>(width) * static_cast<size_t>(height)) return;
   cairo_surface_t* image = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels.data())),
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels)),
       perPixelAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height, width * 4);
   cairo_set_source_surface(cr, image, x, y);
   cairo_rectangle(cr, x, y, width, height);
@@ -185,6 +185,7 @@ void GtkWindowMirror::ApplyVisibility(const WindowView& view) {
     if (shown_) gtk_widget_hide(window_);
     shown_ = false;
     minimized_ = wanted;
+    std::vector<std::uint32_t>().swap(solid_);  // converted again when it shows
     return;
   }
   if (view.minimized) {
@@ -237,7 +238,7 @@ void GtkWindowMirror::InvalidateContent(HWND hwnd, const RECT& dirty) {
   WindowView top, view;
   if (!GetWindowView(hwnd_, &top) || !GetWindowView(hwnd, &view)) return;
   if (hwnd == hwnd_ && (view.layeredAlpha || view.colorKeyed)) UpdateShape();
-  if (hwnd == hwnd_ && view.layeredAlpha && !presenter_.Composited())
+  if (hwnd == hwnd_ && view.layeredAlpha && !presenter_.Composited() && shown_)
     if (const Surface* surface = GetWindowSurface(hwnd_)) SolidPixels(*surface, dirty, &solid_);
   const int dx = view.clientRect.left - top.rect.left;
   const int dy = view.clientRect.top - top.rect.top;
@@ -332,6 +333,7 @@ gboolean GtkWindowMirror::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   WindowView view;
   if (!GetWindowView(mirror->hwnd_, &view)) return FALSE;
   cairo_save(cr);
+  mirror->ClipOutChildren(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   // Per-pixel alpha windows start see-through, every other window opaque.
   if (view.layeredAlpha)
@@ -342,15 +344,30 @@ gboolean GtkWindowMirror::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   const Surface* surface = GetWindowSurface(mirror->hwnd_);
   if (surface && view.layeredAlpha && !mirror->presenter_.Composited()) {
     SolidPixels(*surface, RECT{}, &mirror->solid_);  // converts only when the size changed
-    PaintPixels(cr, mirror->solid_, surface->width, surface->height, view.clientRect.left - view.rect.left,
+    PaintPixels(cr, mirror->solid_.data(), mirror->solid_.size(), surface->width, surface->height, view.clientRect.left - view.rect.left,
                 view.clientRect.top - view.rect.top, false);
   } else if (surface) {
-    PaintPixels(cr, surface->pixels, surface->width, surface->height, view.clientRect.left - view.rect.left,
+    PaintPixels(cr, surface->pixels.data(), surface->pixels.size(), surface->width, surface->height, view.clientRect.left - view.rect.left,
                 view.clientRect.top - view.rect.top, view.layeredAlpha);
   }
   mirror->PaintChildren(cr, mirror->hwnd_, view.rect);
   cairo_restore(cr);
   return FALSE;  // the child widgets draw next
+}
+
+void GtkWindowMirror::ClipOutChildren(cairo_t* cr) const {
+  const cairo_rectangle_int_t whole{0, 0, gtk_widget_get_allocated_width(window_),
+                                    gtk_widget_get_allocated_height(window_)};
+  cairo_region_t* open = cairo_region_create_rectangle(&whole);
+  for (const auto& [widget, where] : children_)
+    if (gtk_widget_get_visible(widget)) cairo_region_subtract_rectangle(open, &where);
+  for (int i = 0, n = cairo_region_num_rectangles(open); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(open, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
+  cairo_region_destroy(open);
 }
 
 void GtkWindowMirror::PaintChildren(cairo_t* cr, HWND parent, const RECT& origin) const {
@@ -365,7 +382,7 @@ void GtkWindowMirror::PaintChildren(cairo_t* cr, HWND parent, const RECT& origin
     cairo_rectangle(cr, clip.left - origin.left, clip.top - origin.top, Width(clip), Height(clip));
     cairo_clip(cr);
     if (const Surface* surface = GetWindowSurface(child))
-      PaintPixels(cr, surface->pixels, surface->width, surface->height, view.clientRect.left - origin.left,
+      PaintPixels(cr, surface->pixels.data(), surface->pixels.size(), surface->width, surface->height, view.clientRect.left - origin.left,
                   view.clientRect.top - origin.top, false);
     PaintChildren(cr, child, origin);
     cairo_restore(cr);

@@ -30,8 +30,10 @@ bool Same(const RECT& a, const RECT& b) {
   return failure;
 }
 
-Surface MakeSurface(int width, int height, std::vector<std::uint32_t> pixels) {
-  return Surface{width, height, std::move(pixels)};
+Surface MakeSurface(int width, int height, const std::vector<std::uint32_t>& pixels) {
+  Surface s{width, height, platform::PixelBuffer(pixels.size())};
+  std::copy(pixels.begin(), pixels.end(), s.pixels.begin());
+  return s;
 }
 
 TEST(GeometryRequests, ReportsOfWhatTheProgramAskedAreNeverTheUsersDoing) {

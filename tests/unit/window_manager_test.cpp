@@ -449,6 +449,22 @@ TEST_F(WindowManagerTest, SurfaceFollowsTheClientSizeAndKeepsContent) {
   EXPECT_EQ(screen().ContentUpdates(hwnd), 1);
 }
 
+TEST_F(WindowManagerTest, ASurfaceNothingDrewOnStaysTransparentThroughResizes) {
+  // A browser's window is covered by its view and never drawn on.
+  HWND hwnd = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 600, 400});
+  SetWindowPos(hwnd, nullptr, 0, 0, 1920, 1040, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(hwnd, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+  const platform::Surface* surface = platform::GetWindowSurface(hwnd);
+  ASSERT_EQ(surface->pixels.size(), 700u * 500u);
+  EXPECT_TRUE(std::all_of(surface->pixels.begin(), surface->pixels.end(), [](std::uint32_t p) { return p == 0; }));
+  // Once drawn on, a resize keeps what was drawn.
+  platform::core::MutableWindowSurface(hwnd)->pixels[15 * 700 + 15] = 0xFF000000;
+  SetWindowPos(hwnd, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
+  surface = platform::GetWindowSurface(hwnd);
+  EXPECT_EQ(surface->pixels[15 * 800 + 15], 0xFF000000u);
+  EXPECT_EQ(surface->pixels[15 * 800 + 25], 0u);
+}
+
 TEST_F(WindowManagerTest, LayeredAttributesRegionsAndIconsReachTheView) {
   HWND hwnd = Make(WS_POPUP | WS_VISIBLE, kRect);
   EXPECT_FALSE(SetLayeredWindowAttributes(hwnd, RGB(0, 255, 0), 0, LWA_COLORKEY));  // not layered yet
@@ -483,7 +499,8 @@ TEST_F(WindowManagerTest, LayeredAttributesRegionsAndIconsReachTheView) {
 TEST_F(WindowManagerTest, SavedPngHoldsTheSurfaceUnpremultiplied) {
   HWND hwnd = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 3, 1});
   platform::Surface* surface = platform::core::MutableWindowSurface(hwnd);
-  surface->pixels = {0x80400000, 0xFF00FF00, 0x00000000};  // half-transparent red, green, nothing
+  const std::uint32_t drawn[] = {0x80400000, 0xFF00FF00, 0x00000000};  // half-transparent red, green, nothing
+  std::copy(std::begin(drawn), std::end(drawn), surface->pixels.begin());
   const std::string path = ::testing::TempDir() + "window_manager_test.png";
   ASSERT_TRUE(platform::headless::SaveWindowPng(hwnd, path));
   int width = 0, height = 0, channels = 0;

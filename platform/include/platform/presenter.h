@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pixel_buffer.h"
 #include "platform/win32.h"
 
 namespace platform {
@@ -51,11 +52,12 @@ struct WindowView {
 };
 
 // Pixels of a window's content: width x height premultiplied B,G,R,A words
-// (cairo's ARGB32 on little-endian), top row first.
+// (cairo's ARGB32 on little-endian), top row first; zero where nothing has
+// been drawn.
 struct Surface {
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> pixels;
+  PixelBuffer pixels;
 };
 
 // An icon decoded from the resources: premultiplied ARGB32 pixels.
