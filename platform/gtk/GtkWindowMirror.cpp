@@ -344,11 +344,11 @@ gboolean GtkWindowMirror::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   const Surface* surface = GetWindowSurface(mirror->hwnd_);
   if (surface && view.layeredAlpha && !mirror->presenter_.Composited()) {
     SolidPixels(*surface, RECT{}, &mirror->solid_);  // converts only when the size changed
-    PaintPixels(cr, mirror->solid_.data(), mirror->solid_.size(), surface->width, surface->height, view.clientRect.left - view.rect.left,
-                view.clientRect.top - view.rect.top, false);
+    PaintPixels(cr, mirror->solid_.data(), mirror->solid_.size(), surface->width, surface->height,
+                view.clientRect.left - view.rect.left, view.clientRect.top - view.rect.top, false);
   } else if (surface) {
-    PaintPixels(cr, surface->pixels.data(), surface->pixels.size(), surface->width, surface->height, view.clientRect.left - view.rect.left,
-                view.clientRect.top - view.rect.top, view.layeredAlpha);
+    PaintPixels(cr, surface->pixels.data(), surface->pixels.size(), surface->width, surface->height,
+                view.clientRect.left - view.rect.left, view.clientRect.top - view.rect.top, view.layeredAlpha);
   }
   mirror->PaintChildren(cr, mirror->hwnd_, view.rect);
   cairo_restore(cr);
@@ -382,8 +382,8 @@ void GtkWindowMirror::PaintChildren(cairo_t* cr, HWND parent, const RECT& origin
     cairo_rectangle(cr, clip.left - origin.left, clip.top - origin.top, Width(clip), Height(clip));
     cairo_clip(cr);
     if (const Surface* surface = GetWindowSurface(child))
-      PaintPixels(cr, surface->pixels.data(), surface->pixels.size(), surface->width, surface->height, view.clientRect.left - origin.left,
-                  view.clientRect.top - origin.top, false);
+      PaintPixels(cr, surface->pixels.data(), surface->pixels.size(), surface->width, surface->height,
+                  view.clientRect.left - origin.left, view.clientRect.top - origin.top, false);
     PaintChildren(cr, child, origin);
     cairo_restore(cr);
   }
