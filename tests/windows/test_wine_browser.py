@@ -234,11 +234,19 @@ class WineBrowserTest(unittest.TestCase):
                                              "SetUIHandler page " + GAME, "get_title " + GAME_TITLE])
         s.wait_no_window("^Morvane$")
         s.wait_no_window("^QumoWindow$")
-        # Under load Wine may hear the window manager's report of the new
-        # size before its maximised state and restore the window for a
-        # moment, until the state follows: wait for both to agree.
-        harness.wait_for(lambda: s.geometry(play) == (0, 0, 1920, 1080) and self.style(GAME_TITLE) & WS_MAXIMIZE,
-                         timeout=60, what="the play window maximised")
+        # The place and the style are read together; a timeout names the last
+        # of each (under load Wine has been seen to leave a window that was
+        # maximised at full size without its maximised style).
+        seen = []
+
+        def maximised():
+            seen[:] = [s.geometry(play), self.style(GAME_TITLE)]
+            return seen[0] == (0, 0, 1920, 1080) and seen[1] & WS_MAXIMIZE
+
+        try:
+            harness.wait_for(maximised, timeout=60, what="the play window maximised")
+        except harness.Timeout:
+            self.fail("the play window is not maximised: last at %s with the style 0x%08x" % tuple(seen))
         self.shot("wine-standin-play.png")
 
         # A right click on the game page: no context menu.
