@@ -68,10 +68,7 @@ bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 Bitmap::Bitmap(int width, int height, int bitsPerPixel, bool topDown)
     : GdiObject(Kind::kBitmap), width(width), height(height), bitsPerPixel(bitsPerPixel), topDown(topDown) {
-  if (bitsPerPixel == 32) {
-    pixels = platform::PixelBuffer(static_cast<size_t>(width) * height);
-    bits = pixels.data();
-  }
+  if (bitsPerPixel == 32) pixels = platform::PixelBuffer(static_cast<size_t>(width) * height);
 }
 
 Bitmap::~Bitmap() = default;
@@ -86,7 +83,7 @@ int Bitmap::Describe(int size, void* out) const {
   bm.bmWidthBytes = bitsPerPixel == 32 ? width * 4 : (width + 15) / 16 * 2;
   bm.bmPlanes = 1;
   bm.bmBitsPixel = static_cast<WORD>(bitsPerPixel);
-  bm.bmBits = bits;
+  bm.bmBits = const_cast<std::uint32_t*>(pixels.data());
   std::memcpy(out, &bm, sizeof(bm));
   return sizeof(BITMAP);
 }
@@ -131,11 +128,11 @@ bool DcPixels(const DeviceContext& dc, PixelTarget* target) {
     return true;
   }
   Bitmap* bitmap = dc.memory ? FindBitmap(dc.bitmap) : nullptr;
-  if (bitmap == nullptr || bitmap->bits == nullptr) return false;
+  if (bitmap == nullptr || bitmap->pixels.data() == nullptr) return false;
   if (bitmap->topDown) {
-    *target = PixelTarget{bitmap->bits, bitmap->width, bitmap->height, bitmap->width};
+    *target = PixelTarget{bitmap->pixels.data(), bitmap->width, bitmap->height, bitmap->width};
   } else {
-    *target = PixelTarget{bitmap->bits + static_cast<std::ptrdiff_t>(bitmap->height - 1) * bitmap->width,
+    *target = PixelTarget{bitmap->pixels.data() + static_cast<std::ptrdiff_t>(bitmap->height - 1) * bitmap->width,
                           bitmap->width, bitmap->height, -static_cast<std::ptrdiff_t>(bitmap->width)};
   }
   return true;
@@ -152,8 +149,8 @@ void DcPixelsChanged(const DeviceContext& dc, const RECT& dirty) {
 
 HBITMAP NewTopDownSection(int width, int height, const std::uint32_t* pixels) {
   auto bitmap = std::make_unique<Bitmap>(width, height, 32, true);
-  if (bitmap->bits == nullptr) return nullptr;
-  std::memcpy(bitmap->bits, pixels, static_cast<size_t>(width) * height * sizeof(std::uint32_t));
+  if (bitmap->pixels.data() == nullptr) return nullptr;
+  std::memcpy(bitmap->pixels.data(), pixels, static_cast<size_t>(width) * height * sizeof(std::uint32_t));
   return InsertGdiObject(std::move(bitmap));
 }
 
@@ -282,11 +279,11 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
     return nullptr;
   }
   auto bitmap = std::make_unique<Bitmap>(h.biWidth, static_cast<int>(height), 32, h.biHeight < 0);
-  if (bitmap->bits == nullptr) {
+  if (bitmap->pixels.data() == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  if (bits) *bits = bitmap->bits;
+  if (bits) *bits = bitmap->pixels.data();
   return InsertGdiObject(std::move(bitmap));
 }
 

@@ -39,8 +39,9 @@ class Bitmap final : public GdiObject {
   int height;
   int bitsPerPixel;
   bool topDown;
-  platform::PixelBuffer pixels;   // a section's memory, as Windows gives it: zero, pages of its own
-  std::uint32_t* bits = nullptr;  // width * height words, or null
+  // A section's width * height words, as Windows gives them: zero, in pages
+  // of its own; empty for a bitmap without pixels.
+  platform::PixelBuffer pixels;
 };
 
 // Where a DC draws: rows of premultiplied B,G,R,A words. top is the top row;
