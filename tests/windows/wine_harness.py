@@ -7,6 +7,10 @@ build under test: 64-bit programs run in a 64-bit prefix, 32-bit ones in a
     s = harness.Session()
     wine = wine_harness.Wine(s)
     proc = wine.start(exe)
+
+To see what Wine does, name its debug channels in MC_WINEDEBUG (for
+instance "+event,+x11drv"): the programs started here then write Wine's log
+to the file MC_WINE_LOG names (wine.log in the working folder by default).
 """
 import glob
 import os
@@ -68,7 +72,7 @@ class Wine:
             # No Mono and no Gecko: nothing asks to download them, and pages
             # do not render.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "WINEDEBUG": "-all",
+            "WINEDEBUG": os.environ.get("MC_WINEDEBUG", "-all"),
         }
         env.update(extra or {})
         return self.session.env(env)
@@ -80,8 +84,13 @@ class Wine:
         subprocess.run(["wineserver", flag], env=self.env(), capture_output=True, timeout=120)
 
     def start(self, exe, extra_env=None):
+        log = subprocess.DEVNULL
+        if os.environ.get("MC_WINEDEBUG"):
+            log = open(os.environ.get("MC_WINE_LOG", "wine.log"), "ab")
         proc = subprocess.Popen([self.loader, exe], env=self.env(extra_env), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
+                                stderr=log, start_new_session=True)
+        if log is not subprocess.DEVNULL:
+            log.close()
         self.session.procs.append(proc)
         return proc
 
