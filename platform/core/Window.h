@@ -55,6 +55,9 @@ struct Window {
 
   Surface surface;  // sized to the client area
   bool surfaceDrawn = false;  // something has written to the surface
+  // Hidden: the surface has given its pixels back and stays empty until the
+  // window shows again, when it is painted whole.
+  bool surfaceReleased = false;
 };
 
 inline int Width(const RECT& r) { return r.right - r.left; }

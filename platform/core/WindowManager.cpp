@@ -358,6 +358,7 @@ void WindowManager::ApplyClient(Window& w, const RECT& client) {
   if (c.right < c.left) c.right = c.left;
   if (c.bottom < c.top) c.bottom = c.top;
   w.client = c;
+  if (w.surfaceReleased) return;
   const int width = Width(c), height = Height(c);
   if (width == w.surface.width && height == w.surface.height) return;
   // The content is kept where it still fits; new area starts transparent.

@@ -1,6 +1,7 @@
 // Position, size, show state and the attributes a presenter draws with.
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/Region.h"
 #include "platform/core/WindowManager.h"
@@ -81,10 +82,18 @@ bool WindowManager::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
     w->style |= WS_VISIBLE;
     w->hiddenByOwner = false;
     changes |= kVisibility;
+    if (std::exchange(w->surfaceReleased, false)) ApplyClient(*w, w->client);
   }
   if (flags & SWP_HIDEWINDOW) {
     w->style &= ~WS_VISIBLE;
     changes |= kVisibility;
+    // A hidden window keeps no pixels, as on Windows; what UpdateLayeredWindow
+    // gave a layered window is kept, as it is there (it gets no WM_PAINT).
+    if (!w->layeredAlpha) {
+      w->surface = Surface{};
+      w->surfaceDrawn = false;
+      w->surfaceReleased = true;
+    }
   }
   if (flags & kSwpStateChanged) changes |= kVisibility;
   Notify(hwnd, changes);
@@ -299,6 +308,7 @@ void WindowManager::SetStyle(HWND hwnd, DWORD style) {
   if ((old ^ style) & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE)) changes |= kVisibility;
   if ((style & WS_VISIBLE) && !(old & WS_VISIBLE)) {
     w->hiddenByOwner = false;
+    if (std::exchange(w->surfaceReleased, false)) ApplyClient(*w, w->client);
     Invalidate(hwnd, nullptr, true);
   }
   Notify(hwnd, changes);

@@ -132,4 +132,50 @@ TEST_F(GdiWindowTest, UpdateLayeredWindowHandsOverTheWholeContent) {
   DestroyWindow(plain);
 }
 
+// A hidden window keeps no pixels (its surface is painted whole when it shows
+// again); a layered window keeps what UpdateLayeredWindow gave it.
+TEST_F(GdiWindowTest, AHiddenWindowGivesItsPixelsBack) {
+  HWND plain = Make(0, 40, 30);
+  HWND layered = Make(WS_EX_LAYERED, 20, 20);
+  Source source = MakeSource(40, 30, [](int, int) { return 0xFF123456u; });
+  HDC dc = GetDC(plain);
+  BitBlt(dc, 0, 0, 40, 30, source.dc, 0, 0, SRCCOPY);
+  ReleaseDC(plain, dc);
+  POINT to{200, 100}, from{0, 0};
+  SIZE size{20, 20};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(layered, nullptr, &to, &size, source.dc, &from, 0, &blend, ULW_ALPHA));
+  presenter_.Pump();
+
+  ShowWindow(plain, SW_HIDE);
+  ShowWindow(layered, SW_HIDE);
+  EXPECT_TRUE(platform::GetWindowSurface(plain)->pixels.empty());
+  EXPECT_EQ(Pixel(layered, 19, 19), 0xFF123456u);
+
+  // Moved, sized and drawn on while hidden: still nothing is kept.
+  SetWindowPos(plain, nullptr, 10, 10, 50, 40, SWP_NOZORDER | SWP_NOACTIVATE);
+  dc = GetDC(plain);
+  EXPECT_TRUE(BitBlt(dc, 0, 0, 40, 30, source.dc, 0, 0, SRCCOPY));
+  ReleaseDC(plain, dc);
+  EXPECT_TRUE(platform::GetWindowSurface(plain)->pixels.empty());
+
+  // Shown: a surface of the client's size, all of it due for painting.
+  ShowWindow(plain, SW_SHOWNOACTIVATE);
+  ShowWindow(layered, SW_SHOWNOACTIVATE);
+  const platform::Surface* surface = platform::GetWindowSurface(plain);
+  EXPECT_EQ(surface->width, 50);
+  EXPECT_EQ(surface->height, 40);
+  EXPECT_EQ(surface->pixels.size(), 50u * 40u);
+  PAINTSTRUCT ps{};
+  ASSERT_NE(BeginPaint(plain, &ps), nullptr);
+  EXPECT_EQ(ps.rcPaint.right - ps.rcPaint.left, 50);
+  EXPECT_EQ(ps.rcPaint.bottom - ps.rcPaint.top, 40);
+  EndPaint(plain, &ps);
+  EXPECT_EQ(Pixel(layered, 19, 19), 0xFF123456u);
+
+  Free(source);
+  DestroyWindow(plain);
+  DestroyWindow(layered);
+}
+
 }  // namespace
