@@ -66,7 +66,9 @@ class WineBrowserTest(unittest.TestCase):
             self.standin.page(url, title, frames)
         self.addCleanup(self.wine.server, "-k")
         self.addCleanup(self.check_log)
-        self.proc = self.wine.start(wine_harness.executable(), env)
+        # Wine's event log tells its own restores of a window from the
+        # launcher's (see wine_restored).
+        self.proc = self.wine.start(wine_harness.executable(), env, channels="+event")
         return self.proc
 
     def check_log(self):
@@ -79,6 +81,15 @@ class WineBrowserTest(unittest.TestCase):
 
     def style(self, title):
         return int(self.tool("window_tool", "style", title).stdout.decode().strip() or "0", 16)
+
+    def wine_restored(self, window):
+        """Wine 8's X11 driver restored the window itself. A window manager
+        that is slow to place a window it has just mapped reports that
+        placement after the program has maximised the window; the driver
+        takes the report as the manager's move, and the next report, of the
+        maximised place, for an unmaximise by the manager, which it carries
+        out with SW_RESTORE. Seen on a loaded machine only."""
+        return "/%x is no longer maximized" % window in self.wine.log()
 
     def shot(self, name):
         if SHOTS:
@@ -235,8 +246,8 @@ class WineBrowserTest(unittest.TestCase):
         s.wait_no_window("^Morvane$")
         s.wait_no_window("^QumoWindow$")
         # The place and the style are read together; a timeout names the last
-        # of each (under load Wine has been seen to leave a window that was
-        # maximised at full size without its maximised style).
+        # of each. Wine's own restore of the window (below) is no fault of the
+        # launcher's: its maximise is then checked at the second hand-off.
         seen = []
 
         def maximised():
@@ -244,9 +255,12 @@ class WineBrowserTest(unittest.TestCase):
             return seen[0] == (0, 0, 1920, 1080) and seen[1] & WS_MAXIMIZE
 
         try:
-            harness.wait_for(maximised, timeout=60, what="the play window maximised")
+            harness.wait_for(lambda: maximised() or self.wine_restored(play), timeout=60,
+                             what="the play window maximised")
         except harness.Timeout:
             self.fail("the play window is not maximised: last at %s with the style 0x%08x" % tuple(seen))
+        if not maximised():
+            print("Wine restored the play window on a late report of the window manager", file=sys.stderr)
         self.shot("wine-standin-play.png")
 
         # A right click on the game page: no context menu.

@@ -8,9 +8,9 @@ build under test: 64-bit programs run in a 64-bit prefix, 32-bit ones in a
     wine = wine_harness.Wine(s)
     proc = wine.start(exe)
 
-To see what Wine does, name its debug channels in MC_WINEDEBUG (for
-instance "+event,+x11drv"): the programs started here then write Wine's log
-to the file MC_WINE_LOG names (wine.log in the working folder by default).
+A program started with debug channels (or any, when MC_WINEDEBUG names
+channels, for instance "+event,+x11drv") writes Wine's log to `wine.log_path`:
+the file MC_WINE_LOG names, or wine.log in the session's home.
 """
 import glob
 import os
@@ -58,6 +58,8 @@ class Wine:
     def __init__(self, session, machine_type=None):
         self.session = session
         self.prefix = os.path.join(session.home, "wineprefix")
+        self.log_path = os.environ.get("MC_WINE_LOG") or os.path.join(session.home, "wine.log")
+        self.log_start = 0
         self.machine = machine_type or machine(executable())
         require_loader(self.machine)
         self.loader, self.arch = loader(self.machine)
@@ -72,7 +74,7 @@ class Wine:
             # No Mono and no Gecko: nothing asks to download them, and pages
             # do not render.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "WINEDEBUG": os.environ.get("MC_WINEDEBUG", "-all"),
+            "WINEDEBUG": "-all",
         }
         env.update(extra or {})
         return self.session.env(env)
@@ -83,16 +85,29 @@ class Wine:
     def server(self, flag):
         subprocess.run(["wineserver", flag], env=self.env(), capture_output=True, timeout=120)
 
-    def start(self, exe, extra_env=None):
+    def start(self, exe, extra_env=None, channels=None):
+        channels = os.environ.get("MC_WINEDEBUG") or channels
+        env = dict(extra_env or {})
         log = subprocess.DEVNULL
-        if os.environ.get("MC_WINEDEBUG"):
-            log = open(os.environ.get("MC_WINE_LOG", "wine.log"), "ab")
-        proc = subprocess.Popen([self.loader, exe], env=self.env(extra_env), stdout=subprocess.DEVNULL,
+        if channels:
+            env["WINEDEBUG"] = channels
+            log = open(self.log_path, "ab")
+            self.log_start = log.tell()
+        proc = subprocess.Popen([self.loader, exe], env=self.env(env), stdout=subprocess.DEVNULL,
                                 stderr=log, start_new_session=True)
-        if log is not subprocess.DEVNULL:
+        if channels:
             log.close()
         self.session.procs.append(proc)
         return proc
+
+    def log(self):
+        """What Wine has logged since the last start with debug channels."""
+        try:
+            with open(self.log_path, errors="replace") as f:
+                f.seek(self.log_start)
+                return f.read()
+        except OSError:
+            return ""
 
     def close(self):
         self.server("-k")
