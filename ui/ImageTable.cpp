@@ -17,13 +17,27 @@ const TImageInfo* CImageTable::FindImage(const CDuiString& name) const {
 
 const TImageInfo* CImageTable::GetImage(const CDuiString& name, const CDuiString& resType, DWORD mask) {
   if (name.IsEmpty()) return nullptr;
-  if (const TImageInfo* known = FindImage(name)) return known;
-  std::unique_ptr<TImageInfo> image = Load(name, resType, mask);
-  if (!image) return nullptr;
+  auto known = images_.find(name.str());
+  if (known != images_.end() && !known->second->pixels.empty()) return known->second.get();
+  // Unknown, or known with its pixels given back: decoded as it was first.
+  const bool again = known != images_.end();
+  std::unique_ptr<TImageInfo> image =
+      again ? Load(name, known->second->resType, known->second->mask) : Load(name, resType, mask);
+  if (!image) {
+    if (again) images_.erase(known);
+    return nullptr;
+  }
+  image->decoded = true;
   if (layered_) image->hasAlpha = true;
   const TImageInfo* result = image.get();
-  images_.emplace(name.str(), std::move(image));
+  images_.insert_or_assign(name.str(), std::move(image));
   return result;
+}
+
+void CImageTable::ReleaseDecodedPixels() {
+  for (auto& entry : images_) {
+    if (entry.second->decoded) std::vector<std::uint32_t>().swap(entry.second->pixels);
+  }
 }
 
 bool CImageTable::AddImage(const CDuiString& name, std::vector<std::uint32_t> pixels, int width, int height,

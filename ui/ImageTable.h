@@ -1,6 +1,8 @@
 // CImageTable: the images of one window, keyed by the name an image string
 // gives them (compared exactly, case-sensitively). An image is decoded the
-// first time a string names it and kept until the table goes away.
+// first time a string names it and kept until the table goes away; a hidden
+// window may give the pixels of the decoded ones back meanwhile, which are
+// decoded again, from the same file with the same mask, when next drawn.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,7 @@ struct TImageInfo {
   bool hasAlpha = false;
   CDuiString resType;  // as loaded; empty for package members, files and registered images
   DWORD mask = 0;
+  bool decoded = false;  // from a file or a resource, not registered: it can be decoded again
 
   BitmapView View() const { return BitmapView{pixels.data(), width, height, width}; }
 };
@@ -60,6 +63,8 @@ class CImageTable {
   // already in the table keeps its record and the answer is false.
   bool AddImage(const CDuiString& name, std::vector<std::uint32_t> pixels, int width, int height, bool alpha);
   void RemoveAll() { images_.clear(); }
+  // Gives back the pixels of every decoded image; registered ones stay.
+  void ReleaseDecodedPixels();
   std::size_t GetCount() const { return images_.size(); }
 
   // Decodes image file bytes into a record: premultiplied by alpha with

@@ -555,8 +555,12 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       return true;
     }
     case WM_SHOWWINDOW:
-      // A hidden window needs no image to compose into until it paints again.
-      if (!wParam) ReleaseOffscreen();
+      // A hidden window needs no image to compose into until it paints
+      // again, nor its decoded images until it draws them again.
+      if (!wParam) {
+        ReleaseOffscreen();
+        if (m_pImages) m_pImages->ReleaseDecodedPixels();
+      }
       return false;
     case WM_SIZE:
       if (m_pRoot) m_pRoot->NeedUpdate();

@@ -353,6 +353,31 @@ TEST_F(RenderTest, RegisteredImagesDrawAndAreNeverReplaced) {
   EXPECT_EQ(files.fetches.count(u"Logo.png"), 0u);
 }
 
+// A hidden window gives back the pixels of decoded images; the next draw
+// decodes them again as first loaded (same mask), registered ones stay.
+TEST_F(RenderTest, ReleasedPixelsAreDecodedAgainAsFirstLoaded) {
+  files.Add(u"k.png", 2, 1, {0xFFFF00FF, 0xFFFFFFFF});
+  ASSERT_TRUE(table.AddImage(u"Logo.png", {0xFF010203}, 1, 1, false));
+  Surface s(2, 1, kBack);
+  ASSERT_TRUE(Draw(s, RECT{0, 0, 2, 1}, u"file='k.png' mask='0xffff00ff'"));
+  table.ReleaseDecodedPixels();
+  EXPECT_TRUE(table.FindImage(u"k.png")->pixels.empty());
+  EXPECT_EQ(table.FindImage(u"Logo.png")->pixels, (std::vector<std::uint32_t>{0xFF010203}));
+
+  Surface again(2, 1, kBack);
+  ASSERT_TRUE(Draw(again, RECT{0, 0, 2, 1}, u"file='k.png'"));
+  EXPECT_EQ(files.fetches[u"k.png"], 2);
+  EXPECT_EQ(again.pixels, s.pixels) << "decoded with the first mask";
+  EXPECT_EQ(table.FindImage(u"k.png")->mask, 0xffff00ffu);
+
+  // A file gone meanwhile: nothing is drawn and nothing empty is kept.
+  table.ReleaseDecodedPixels();
+  files.files.erase(u"k.png");
+  EXPECT_FALSE(Draw(again, RECT{0, 0, 2, 1}, u"file='k.png'"));
+  EXPECT_EQ(table.FindImage(u"k.png"), nullptr);
+  EXPECT_EQ(table.GetCount(), 1u);
+}
+
 TEST_F(RenderTest, SeveralImagesInOneString) {
   files.Add(u"a.png", 1, 1, {0xFFFF0000});
   files.Add(u"b.png", 1, 1, {0xFF00FF00});
