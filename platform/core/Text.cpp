@@ -21,6 +21,9 @@ namespace {
 // character height on a Chinese system.
 constexpr char16_t kDefaultFace[] = u"sans-serif";
 constexpr LONG kDefaultCharacterHeight = 12;
+// A height from a layout is taken up to what a screen can show; beyond it the
+// engines' sizes overflow and their fonts fail.
+constexpr double kMaxCharacterHeight = 16384;
 constexpr BYTE kDefaultCharset = 1;
 // SetBkColor is not part of the subset, so an opaque background is always a
 // new DC's background colour, white.
@@ -106,8 +109,8 @@ class Font final : public GdiObject {
       pango_font_metrics_unref(metrics);
       em = cell > 0 ? logFont.lfHeight * kReference / cell : logFont.lfHeight;
     }
-    characterHeight = em;
-    pango_font_description_set_absolute_size(description, em * PANGO_SCALE);
+    characterHeight = std::clamp(em, 1.0, kMaxCharacterHeight);
+    pango_font_description_set_absolute_size(description, characterHeight * PANGO_SCALE);
   }
 
   ~Font() override { pango_font_description_free(description); }

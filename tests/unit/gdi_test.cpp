@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,10 @@ TEST(Fonts, HeightsAndWeights) {
       {u"Arial", -24, FW_BOLD, 24, 40, FW_BOLD},
       {u"", 20, 0, 19, 21, FW_NORMAL},
       {u"Nonexistent Face", 30, FW_NORMAL, 29, 31, FW_NORMAL},
+      // Heights no screen shows (a careless layout's) are taken at the largest
+      // the fonts are made at, not overflowed.
+      {u"Arial", std::numeric_limits<LONG>::min(), FW_NORMAL, 16384, 2 * 16384, FW_NORMAL},
+      {u"Arial", std::numeric_limits<LONG>::max(), FW_NORMAL, 16384, 2 * 16384, FW_NORMAL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
