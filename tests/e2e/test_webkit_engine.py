@@ -136,8 +136,11 @@ class Demo:
         self.proc.stdin.write(command + "\n")
         self.proc.stdin.flush()
 
-    def expect(self, prefix, timeout=15):
-        """Waits for a line starting with prefix; answers it and drops the lines before it."""
+    def expect(self, prefix, timeout=90):
+        """Waits for a line starting with prefix; answers it and drops the lines before it.
+        The limit is one a busy machine does not reach (a page loaded again in
+        a new web process, beside a busy loop per core and other end-to-end
+        tests, once took over 15 s); a line that never comes still fails."""
         return self.out.expect(prefix, timeout, drop_earlier=True)
 
     def settle(self, seconds=0.5):
@@ -367,13 +370,13 @@ class EventRowsTest(unittest.TestCase):
             demo.out.settle(0)
             return demo.out.seen
         try:
-            harness.wait_for(lambda: len([line for line in lines() if row_event(line)]) >= count, timeout=20,
+            harness.wait_for(lambda: len([line for line in lines() if row_event(line)]) >= count, timeout=90,
                              what="%d events" % count)
         except harness.Timeout:
             pass
         end = "BeforeNavigate2 page " + self.site.url("end.html")
         demo.send("navigate " + self.site.url("end.html"))
-        harness.wait_for(lambda: end in lines(), timeout=15, what="the host's next navigation")
+        harness.wait_for(lambda: end in lines(), timeout=90, what="the host's next navigation")
         before = lines()[:lines().index(end)]
         return [event for event in map(row_event, before) if event]
 
