@@ -371,6 +371,10 @@ void WindowManager::SetLayeredContent(HWND hwnd, const POINT* position, const SI
   }
   if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
     SetPos(hwnd, nullptr, p.x, p.y, s.cx, s.cy, flags);
+  // The content is the window's from now on, hidden or not: a window hidden
+  // before it became layered gets its surface back to hold it.
+  w = Find(hwnd);
+  if (w && std::exchange(w->surfaceReleased, false)) ApplyClient(*w, w->client);
 }
 
 void WindowManager::SetRegion(HWND hwnd, HRGN region) {

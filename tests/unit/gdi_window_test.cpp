@@ -173,9 +173,19 @@ TEST_F(GdiWindowTest, AHiddenWindowGivesItsPixelsBack) {
   EndPaint(plain, &ps);
   EXPECT_EQ(Pixel(layered, 19, 19), 0xFF123456u);
 
+  // Hidden before it ever had layered content: what UpdateLayeredWindow then
+  // gives it is kept, and shows when the window does.
+  HWND late = Make(WS_EX_LAYERED, 20, 20);
+  ShowWindow(late, SW_HIDE);
+  ASSERT_TRUE(UpdateLayeredWindow(late, nullptr, &to, &size, source.dc, &from, 0, &blend, ULW_ALPHA));
+  EXPECT_EQ(Pixel(late, 19, 19), 0xFF123456u);
+  ShowWindow(late, SW_SHOWNOACTIVATE);
+  EXPECT_EQ(Pixel(late, 19, 19), 0xFF123456u);
+
   Free(source);
   DestroyWindow(plain);
   DestroyWindow(layered);
+  DestroyWindow(late);
 }
 
 }  // namespace
