@@ -1,6 +1,7 @@
 #include "platform/core/WindowManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/InputRouter.h"
 #include "platform/core/MessageQueue.h"
@@ -373,6 +374,16 @@ void WindowManager::ApplyClient(Window& w, const RECT& client) {
   w.surface.width = width;
   w.surface.height = height;
   w.surface.pixels = std::move(pixels);
+}
+
+void WindowManager::ReleaseSurface(Window& w) {
+  w.surface = Surface{};
+  w.surfaceDrawn = false;
+  w.surfaceReleased = true;
+}
+
+void WindowManager::RestoreSurface(Window& w) {
+  if (std::exchange(w.surfaceReleased, false)) ApplyClient(w, w.client);
 }
 
 RECT WindowManager::CalcClient(HWND hwnd, const RECT& windowRect, bool frameChanged) {

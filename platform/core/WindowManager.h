@@ -107,6 +107,10 @@ class WindowManager {
   WindowManager() = default;
 
   void ApplyClient(Window& w, const RECT& client);
+  // A hidden window's surface gives its pixels back; one that holds content
+  // again (shown, or given layered content) gets a surface of its client size.
+  static void ReleaseSurface(Window& w);
+  void RestoreSurface(Window& w);
   RECT CalcClient(HWND hwnd, const RECT& windowRect, bool frameChanged);
   void SendSizeAndMove(HWND hwnd);
   void NotifySubtree(HWND hwnd, unsigned changes);

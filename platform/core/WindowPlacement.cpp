@@ -1,7 +1,6 @@
 // Position, size, show state and the attributes a presenter draws with.
 
 #include <algorithm>
-#include <utility>
 
 #include "platform/core/Region.h"
 #include "platform/core/WindowManager.h"
@@ -82,18 +81,14 @@ bool WindowManager::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
     w->style |= WS_VISIBLE;
     w->hiddenByOwner = false;
     changes |= kVisibility;
-    if (std::exchange(w->surfaceReleased, false)) ApplyClient(*w, w->client);
+    RestoreSurface(*w);
   }
   if (flags & SWP_HIDEWINDOW) {
     w->style &= ~WS_VISIBLE;
     changes |= kVisibility;
     // A hidden window keeps no pixels, as on Windows; what UpdateLayeredWindow
     // gave a layered window is kept, as it is there (it gets no WM_PAINT).
-    if (!w->layeredAlpha) {
-      w->surface = Surface{};
-      w->surfaceDrawn = false;
-      w->surfaceReleased = true;
-    }
+    if (!w->layeredAlpha) ReleaseSurface(*w);
   }
   if (flags & kSwpStateChanged) changes |= kVisibility;
   Notify(hwnd, changes);
@@ -308,7 +303,7 @@ void WindowManager::SetStyle(HWND hwnd, DWORD style) {
   if ((old ^ style) & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE)) changes |= kVisibility;
   if ((style & WS_VISIBLE) && !(old & WS_VISIBLE)) {
     w->hiddenByOwner = false;
-    if (std::exchange(w->surfaceReleased, false)) ApplyClient(*w, w->client);
+    RestoreSurface(*w);
     Invalidate(hwnd, nullptr, true);
   }
   Notify(hwnd, changes);
@@ -373,8 +368,7 @@ void WindowManager::SetLayeredContent(HWND hwnd, const POINT* position, const SI
     SetPos(hwnd, nullptr, p.x, p.y, s.cx, s.cy, flags);
   // The content is the window's from now on, hidden or not: a window hidden
   // before it became layered gets its surface back to hold it.
-  w = Find(hwnd);
-  if (w && std::exchange(w->surfaceReleased, false)) ApplyClient(*w, w->client);
+  if ((w = Find(hwnd))) RestoreSurface(*w);
 }
 
 void WindowManager::SetRegion(HWND hwnd, HRGN region) {
