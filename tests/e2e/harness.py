@@ -301,8 +301,22 @@ class Session:
         """Waits until every (x, y) of points shows something drawn: neither
         the black of a window not painted yet nor the white of a page not
         painted yet."""
-        wait_for(lambda: all(self.pixel(x, y) not in ((0, 0, 0), (255, 255, 255)) for x, y in points),
-                 timeout=timeout, interval=0.2, what=what)
+        try:
+            wait_for(lambda: all(self.pixel(x, y) not in ((0, 0, 0), (255, 255, 255)) for x, y in points),
+                     timeout=timeout, interval=0.2, what=what)
+        except Timeout:
+            raise Timeout("timed out waiting for %s: %s" % (
+                what, ", ".join("%d,%d is %r" % (x, y, self.pixel(x, y)) for x, y in points)) + self.keep_screen())
+
+    def keep_screen(self):
+        """Where MC_FAILED_SHOTS names a folder, keeps a screenshot of what
+        the display shows there and answers a note of where, for a failure's
+        message; answers "" otherwise."""
+        folder = os.environ.get("MC_FAILED_SHOTS")
+        if not folder:
+            return ""
+        path = self.screenshot(os.path.join(folder, "%s-%d.png" % (time.strftime("%H%M%S"), os.getpid())))
+        return " (screen kept in %s)" % path
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
