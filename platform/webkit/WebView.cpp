@@ -1,6 +1,7 @@
 #include "platform/webkit/WebView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -17,6 +18,10 @@ constexpr const char* kWorld = "microclient";
 constexpr const char* kHandler = "microclient";
 constexpr const char* kViewKey = "microclient-web-view";
 constexpr std::size_t kMaxIntents = 16;
+// A page is measured against its view only when the view is this wide:
+// below that the page's whole-pixel width cannot show a zoom of a percent.
+constexpr int kMinMeasuredWidth = 200;
+constexpr double kZoomTolerance = 0.01;
 
 // Runs at the start of every document of every frame. The top-level
 // document reports its title once parsed, a frame's document its start and
@@ -39,6 +44,12 @@ constexpr const char* kFrameScript = R"JS((function () {
     return text.substring(0, last >= 0xD800 && last <= 0xDBFF ? 999 : 1000);
   };
   if (isTop) {
+    // The page's width in CSS pixels, for the host to keep one CSS pixel to
+    // one pixel of the view (the page itself cannot change what this world
+    // sees of the window).
+    var viewport = function () { post({kind: 'viewport', width: innerWidth}); };
+    viewport();
+    addEventListener('resize', viewport);
     document.addEventListener('DOMContentLoaded', function () { post({kind: 'ready', title: title()}); });
   } else {
     post({kind: 'start', url: location.href});
@@ -498,6 +509,22 @@ void WebView::Recover() {
   if (recoveries_.Take(g_get_monotonic_time())) Reload();
 }
 
+void WebView::KeepCssPixelsAtViewPixels(long cssWidth) {
+  // WebKit zooms a page by the desktop's font resolution over 96, and a view
+  // made before it read the desktop's settings (it reads them only when it
+  // looks for a GPU) takes the monitor's physical resolution instead: on a
+  // monitor scaled by two the game was laid out at twice its window's width
+  // and drawn at half size, and other monitors zoomed a page by a few percent
+  // up to half again. The public zoom level hides that factor, so the page's
+  // own width tells it: the level is set so that the page is as wide in CSS
+  // pixels as its view is in pixels, as a page in the Windows engine is.
+  const int width = gtk_widget_get_allocated_width(GTK_WIDGET(view_));
+  if (width < kMinMeasuredWidth || cssWidth <= 0) return;
+  const double zoom = static_cast<double>(width) / static_cast<double>(cssWidth);
+  if (std::abs(zoom - 1.0) <= kZoomTolerance) return;
+  webkit_web_view_set_zoom_level(view_, webkit_web_view_get_zoom_level(view_) / zoom);
+}
+
 void WebView::OnScriptMessageReceived(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<WebView*>(data);
   JSCValue* message = webkit_javascript_result_get_js_value(result);
@@ -522,6 +549,8 @@ void WebView::ScriptMessage(JSCValue* message) {
     error.line = NumberProperty(message, "line");
     error.column = NumberProperty(message, "column");
     client_.ScriptErrorRaised(error);
+  } else if (kind == "viewport") {
+    KeepCssPixelsAtViewPixels(NumberProperty(message, "width"));
   } else if (kind == "intent") {
     intents_.push_back(Intent{Property(message, "url"), BooleanProperty(message, "frame")});
     if (intents_.size() > kMaxIntents) intents_.pop_front();

@@ -119,6 +119,9 @@ class WebView {
   void Connect();
   bool IsFrameNavigation(WebKitNavigationAction* action, const std::string& url);
   void ScriptMessage(JSCValue* message);
+  // Sets the zoom level so that the top page, cssWidth CSS pixels wide,
+  // is as wide as the view.
+  void KeepCssPixelsAtViewPixels(long cssWidth);
   // Loads the page a lost web process took with it again, if that is still
   // to be done and the budget allows.
   void Recover();

@@ -107,11 +107,23 @@ class HiDpiTest(unittest.TestCase):
         self.assertEqual(size2, (964, 740), "the overlay keeps its size in logical pixels")
 
         # Brought down to scale 1 the pages look as at scale 1: they fill
-        # their areas (a page drawn into a quarter leaves the rest black).
-        for big, small, what in ((login2, login1, "login page"), (play2, play1, "play stage")):
-            down = os.path.join(self.work, "down-" + os.path.basename(big))
-            magick(big, "-filter", "box", "-resize", "50%", down)
-            self.assertLess(difference(down, small), 0.08, what)
+        # their areas at the size of scale 1 (a page drawn into a quarter
+        # leaves the rest black; a page laid out at twice its width shows
+        # its bars at half their size). The game moves between the two
+        # pictures: the play stage is compared where the page's own bars
+        # stand, across the screen below the skin's title bar and at its
+        # foot.
+        down = os.path.join(self.work, "down-login" + PICTURE)
+        magick(login2, "-filter", "box", "-resize", "50%", down)
+        self.assertLess(difference(down, login1), 0.08, "login page")
+        down = os.path.join(self.work, "down-play" + PICTURE)
+        magick(play2, "-filter", "box", "-resize", "50%", down)
+        for band in ("1920x80+0+30", "1920x120+0+960"):
+            bands = []
+            for image in (down, play1):
+                bands.append(os.path.join(self.work, "band-%d-%s" % (len(bands), os.path.basename(image))))
+                magick(image, "-crop", band, "+repage", bands[-1])
+            self.assertLess(difference(*bands), 0.012, "the play stage's bars at " + band)
 
         # Drawn at the display's resolution: finer than the scale-1 page
         # stretched to the same size as a toolkit stretches a bitmap
