@@ -43,11 +43,13 @@ WebContext::WebContext() {
 
 void WebContext::StartProcesses() {
   if (spare_) return;
-  // A page that joins the process of a view that never shows lays itself out
-  // at a fraction of its size when the display scales its pixels (WebKitGTK
-  // 2.50: the login page took a quarter of the overlay at GDK_SCALE=2), and
-  // on XWayland at any scale (weston 10). On such a display the first view
-  // starts the process itself.
+  // WebKitGTK 2.50 zooms the page of a view made after its first process
+  // started by the monitor's physical resolution over 96 where it has not
+  // read the desktop's font resolution: at GDK_SCALE=2 the login page took a
+  // quarter of the overlay, and on XWayland (weston 10) too. Each view undoes
+  // that once its page is measured; the login page is drawn right from its
+  // first picture only as the first view, so on such a display the first
+  // view starts the process itself.
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = display ? gdk_display_get_monitor(display, 0) : nullptr;
   if (monitor && gdk_monitor_get_scale_factor(monitor) != 1) return;

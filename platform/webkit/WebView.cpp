@@ -510,14 +510,15 @@ void WebView::Recover() {
 }
 
 void WebView::KeepCssPixelsAtViewPixels(long cssWidth) {
-  // WebKit zooms a page by the desktop's font resolution over 96, and a view
-  // made before it read the desktop's settings (it reads them only when it
-  // looks for a GPU) takes the monitor's physical resolution instead: on a
-  // monitor scaled by two the game was laid out at twice its window's width
-  // and drawn at half size, and other monitors zoomed a page by a few percent
-  // up to half again. The public zoom level hides that factor, so the page's
-  // own width tells it: the level is set so that the page is as wide in CSS
-  // pixels as its view is in pixels, as a page in the Windows engine is.
+  // WebKit zooms a page by the desktop's font resolution over 96. It reads
+  // that resolution only once it has looked for a GPU; until then a view made
+  // after its first web process started takes the primary monitor's physical
+  // resolution instead: at GDK_SCALE=2 the game was laid out at twice its
+  // window's width and drawn at half size, and a monitor of another size
+  // zooms a page by a factor of its own. The public zoom level divides that
+  // factor out, so the page's own width tells it: the level is set so that
+  // the page is as wide in CSS pixels as its view is in pixels, as a page in
+  // the Windows engine is.
   const int width = gtk_widget_get_allocated_width(GTK_WIDGET(view_));
   if (width < kMinMeasuredWidth || cssWidth <= 0) return;
   const double zoom = static_cast<double>(width) / static_cast<double>(cssWidth);
