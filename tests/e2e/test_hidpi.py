@@ -23,6 +23,14 @@ def magick(*args):
     subprocess.run(["convert"] + [str(a) for a in args], check=True)
 
 
+def converted(image, prefix, *args):
+    """A copy of image made with convert's args, beside it, its name
+    prefixed."""
+    out = os.path.join(os.path.dirname(image), prefix + "-" + os.path.basename(image))
+    magick(image, *args, out)
+    return out
+
+
 def difference(a, b):
     """Mean absolute difference of two images of one size, 0 to 1."""
     res = subprocess.run(["compare", "-metric", "MAE", a, b, "null:"], capture_output=True, text=True)
@@ -42,12 +50,11 @@ def mean(image):
     return float(res.stdout)
 
 
-def detail(image, work):
+def detail(image):
     """How much of an image is finer than two pixels: what a bitmap drawn at
     half the resolution and stretched lacks."""
-    coarse = os.path.join(work, "coarse-" + os.path.basename(image))
-    magick(image, "-filter", "box", "-resize", "50%", "-filter", "triangle", "-resize", "200%", coarse)
-    return difference(image, coarse)
+    return difference(image, converted(image, "coarse", "-filter", "box", "-resize", "50%", "-filter", "triangle",
+                                       "-resize", "200%"))
 
 
 class HiDpiTest(unittest.TestCase):
@@ -113,34 +120,26 @@ class HiDpiTest(unittest.TestCase):
         # pictures: the play stage is compared where the page's own bars
         # stand, across the screen below the skin's title bar and at its
         # foot.
-        down = os.path.join(self.work, "down-login" + PICTURE)
-        magick(login2, "-filter", "box", "-resize", "50%", down)
-        self.assertLess(difference(down, login1), 0.08, "login page")
-        down = os.path.join(self.work, "down-play" + PICTURE)
-        magick(play2, "-filter", "box", "-resize", "50%", down)
-        for band in ("1920x80+0+30", "1920x120+0+960"):
-            bands = []
-            for image in (down, play1):
-                bands.append(os.path.join(self.work, "band-%d-%s" % (len(bands), os.path.basename(image))))
-                magick(image, "-crop", band, "+repage", bands[-1])
+        def halved(image):
+            return converted(image, "down", "-filter", "box", "-resize", "50%")
+
+        self.assertLess(difference(halved(login2), login1), 0.08, "login page")
+        down = halved(play2)
+        for number, band in enumerate(("1920x80+0+30", "1920x120+0+960")):
+            bands = [converted(image, "band%d" % number, "-crop", band, "+repage") for image in (down, play1)]
             self.assertLess(difference(*bands), 0.012, "the play stage's bars at " + band)
 
         # Drawn at the display's resolution: finer than the scale-1 page
         # stretched to the same size as a toolkit stretches a bitmap
         # (bilinear; 2.5 times finer when this was written).
-        stretched = os.path.join(self.work, "stretched" + PICTURE)
-        magick(login1, "-filter", "triangle", "-resize", "200%", stretched)
-        self.assertGreater(detail(login2, self.work), 1.8 * detail(stretched, self.work))
+        stretched = converted(login1, "stretched", "-filter", "triangle", "-resize", "200%")
+        self.assertGreater(detail(login2), 1.8 * detail(stretched))
 
         # A larger text scale leaves the page filling the overlay: its lower
         # right (the notice box and its 快速进入, clicked above) is there.
         login15, _, size15 = self.run_launcher("dpi15", extra_env={"GDK_DPI_SCALE": "1.5"})
         self.assertEqual(size15, (482, 370))
-        corners = []
-        for image in (login1, login15):
-            corner = os.path.join(self.work, "corner-" + os.path.basename(image))
-            magick(image, "-crop", "241x185+241+185", "+repage", corner)
-            corners.append(corner)
+        corners = [converted(image, "corner", "-crop", "241x185+241+185", "+repage") for image in (login1, login15)]
         self.assertLess(difference(*corners), 0.15)
 
 
