@@ -41,6 +41,19 @@ class HostileSiteTest(unittest.TestCase):
         self.overlay = s.wait_window("^QumoWindow$", pid=self.proc.pid)
         return s
 
+    def wait_request(self, prefix, timeout=30, count=1):
+        """Waits for the request as harness.wait_request does; a failure
+        names the launcher's windows and the last requests, and keeps the
+        screen where MC_FAILED_SHOTS asks for it."""
+        try:
+            harness.wait_request(self.log, prefix, timeout=timeout, count=count)
+        except harness.Timeout as timeout_error:
+            windows = ["%s %r %r" % (hex(w), self.session.geometry(w), window_name(self.session, w)[:40])
+                       for w in self.session.windows(pid=self.proc.pid)]
+            last = [r[1] for r in harness.requests(self.log)[-12:] if len(r) > 1]
+            raise harness.Timeout("%s; windows %s; last requests %s%s" % (
+                timeout_error, windows, last, self.session.keep_screen())) from None
+
     def requested(self, prefix):
         return [r[1] for r in harness.requests(self.log) if len(r) > 1 and r[1].startswith(prefix)]
 
@@ -65,7 +78,7 @@ class HostileSiteTest(unittest.TestCase):
 
     def test_a_title_of_twenty_million_characters(self):
         s = self.start("title")
-        harness.wait_request(self.log, "/beacon?event=game-title-set&units=20000007", timeout=90)
+        self.wait_request("/beacon?event=game-title-set&units=20000007", timeout=90)
         play = harness.wait_for(self.others, timeout=30, what="the play window")[0]
         self.check_long_title(play)
         self.alive()
@@ -74,7 +87,7 @@ class HostileSiteTest(unittest.TestCase):
 
         # The game page is a link to a window whose page does the same.
         s.click(960, 540)
-        harness.wait_request(self.log, "/beacon?event=popup-title-set", timeout=90)
+        self.wait_request("/beacon?event=popup-title-set", timeout=90)
         popup = harness.wait_for(lambda: [w for w in self.others() if w != play], timeout=30,
                                  what="the page's window")[0]
         self.check_long_title(popup)
@@ -83,7 +96,7 @@ class HostileSiteTest(unittest.TestCase):
     def test_a_pop_up_flood_opens_no_window_without_a_click(self):
         s = self.start("flood")
         for event in ("auto-flood", "load-clicks", "timer-flood", "login-loaded"):
-            harness.wait_request(self.log, "/beacon?event=" + event, timeout=60)
+            self.wait_request("/beacon?event=" + event, timeout=60)
         self.assertEqual(self.requested("/beacon?event=auto-flood"), ["/beacon?event=auto-flood&opened=0"])
         self.assertEqual(self.requested("/beacon?event=timer-flood"), ["/beacon?event=timer-flood&opened=0"])
         harness.holds(lambda: not self.requested("/child") and not self.others(), 2,
@@ -92,18 +105,19 @@ class HostileSiteTest(unittest.TestCase):
 
         # A link with a new target, clicked, opens a window of the engine.
         s.click(*self.at_overlay(ONE_WINDOW_LINK))
-        harness.wait_request(self.log, "/child?via=link")
+        self.wait_request("/child?via=link")
         harness.wait_for(lambda: len(self.others()) == 1, timeout=15, what="the link's window")
 
         # A click on the flood button lets the page open windows, but only
         # as many as the engine keeps open at once.
         s.click(*self.at_overlay(FLOOD_BUTTON))
-        harness.wait_request(self.log, "/beacon?event=click-flood")
+        self.wait_request("/beacon?event=click-flood")
         self.assertEqual(self.requested("/beacon?event=click-flood"),
                          ["/beacon?event=click-flood&opened=%d" % (MAX_WINDOWS - 1)])
         harness.wait_for(lambda: len(self.others()) == MAX_WINDOWS, timeout=15, what="the flood's windows")
+        self.wait_request("/beacon?event=child-loaded", count=MAX_WINDOWS)
         s.click(*self.at_overlay(FLOOD_BUTTON))
-        harness.wait_request(self.log, "/beacon?event=click-flood", count=2)
+        self.wait_request("/beacon?event=click-flood", count=2)
         self.assertEqual(self.requested("/beacon?event=click-flood")[1], "/beacon?event=click-flood&opened=0")
         harness.holds(lambda: len(self.others()) == MAX_WINDOWS and len(self.requested("/child")) == MAX_WINDOWS,
                       what="no window more than the engine keeps")
@@ -116,7 +130,7 @@ class HostileSiteTest(unittest.TestCase):
         # The page tries data:, data: in base 64, file: and about: with the
         # keyword, then goes to the game.
         play = s.wait_window("^Hostile game$", pid=self.proc.pid, timeout=60)
-        harness.wait_request(self.log, "/beacon?event=game-loaded")
+        self.wait_request("/beacon?event=game-loaded")
         self.assertEqual(len(self.requested("/beacon?event=jump")), 5)
         self.assertEqual(self.requested("/game"), ["/game?hostile-game=real"])
         self.assertEqual(self.others(), [play], "one play window, with the game")
@@ -131,7 +145,7 @@ class HostileSiteTest(unittest.TestCase):
 
     def test_the_login_page_comes_back_after_its_process_is_killed(self):
         s = self.start("crash")
-        harness.wait_request(self.log, "/beacon?event=login-loaded", timeout=60)
+        self.wait_request("/beacon?event=login-loaded", timeout=60)
 
         def kill_and_wait():
             """Kills the web process; true when the login page loaded again."""
