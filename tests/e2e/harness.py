@@ -628,6 +628,7 @@ class OutputLines:
         self._queue = queue.Queue()
         self._empty = queue.Empty
         self.seen = []
+        self.history = []  # every line taken in, for a failure's message
         def read():
             with stream:
                 for line in stream:
@@ -652,17 +653,22 @@ class OutputLines:
                     return line
             remaining = deadline - time.monotonic()
             if remaining <= 0:
-                raise AssertionError("no line %r; seen %r" % (prefixes, self.seen[-20:]))
+                raise AssertionError("no line %r; the last lines, those expected before included: %r" % (
+                    prefixes, self.history[-40:]))
             try:
-                self.seen.append(self._queue.get(timeout=remaining))
+                self._take(self._queue.get(timeout=remaining))
             except self._empty:
                 pass
+
+    def _take(self, line):
+        self.seen.append(line)
+        self.history.append(line)
 
     def settle(self, seconds=0.5):
         """Takes in what arrives within seconds."""
         time.sleep(seconds)
         while not self._queue.empty():
-            self.seen.append(self._queue.get())
+            self._take(self._queue.get())
 
     def rest(self, seconds=0.5):
         """Everything not yet expected, after seconds; forgets it."""
