@@ -23,6 +23,28 @@ def cache_records(session):
     return found
 
 
+def record_files(session):
+    """The cache's HTTP records, each with its inode and time of writing:
+    a record written again at the same path is another record."""
+    found = set()
+    for path in cache_records(session):
+        if "Records" in path:
+            try:
+                st = os.stat(path)
+            except OSError:
+                continue
+            found.add((path, st.st_ino, st.st_mtime_ns))
+    return found
+
+
+def wait_records_removed(session, before):
+    """Waits until none of the records taken before a clearing is left. The
+    network process writes a load's records a while after the load, on a
+    busy machine seconds after: a record written after the clearing is not
+    one it could remove."""
+    harness.wait_for(lambda: not (record_files(session) & before), timeout=30, what="the cache's records removed")
+
+
 def play_button(session, play, name):
     """Centre of a title-band button of the play window."""
     x, y, w, _ = session.geometry(play)
@@ -181,12 +203,12 @@ class PlayStageTest(unittest.TestCase):
             self.assertEqual(f.read(), text)
 
         # "qinglihuancun" empties the disk cache.
-        harness.wait_for(lambda: cache_records(s), timeout=20, what="cached records")
+        harness.wait_for(lambda: record_files(s), timeout=20, what="cached records")
         popup, px, py = open_settings(s, self.proc, self.play)
+        before = record_files(s)
         s.click(px + 29, py + 45)
         s.wait_no_window("^colorskin$", pid=self.proc.pid)
-        harness.wait_for(lambda: not [r for r in cache_records(s) if "Records" in r], timeout=10,
-                         what="an empty cache")
+        wait_records_removed(s, before)
 
         # Escape destroys the popup; the next click makes a new one.
         s.click(setx, sety)
@@ -230,12 +252,12 @@ class CookieSurvivalTest(unittest.TestCase):
         log_in(s, overlay)
         play = s.wait_window("^Morvane - ", pid=proc.pid, timeout=30)
         harness.wait_request(self.log, "/game/onload-marker?logged-in=1")
-        harness.wait_for(lambda: cache_records(s), timeout=20, what="cached records")
+        harness.wait_for(lambda: record_files(s), timeout=20, what="cached records")
 
         _, px, py = open_settings(s, proc, play)
+        before = record_files(s)
         s.click(px + 29, py + 45)
-        harness.wait_for(lambda: not [r for r in cache_records(s) if "Records" in r], timeout=10,
-                         what="an empty cache")
+        wait_records_removed(s, before)
         s.click(*play_button(s, play, "closebtn"))
         answer_exit(s, proc, "alt+y")
         self.assertEqual(proc.wait(timeout=15), 0)

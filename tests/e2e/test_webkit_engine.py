@@ -296,7 +296,10 @@ class WebKitEngineTest(unittest.TestCase):
         self.assertTrue(set(demo.web_processes()) - set(before))
         harness.wait_for(lambda: near(self.session.pixel(*INSIDE_PAGE), PAGE_BACKGROUND), what="the page shown")
         self.shot("webkit-after-crash.png")
-        # Refresh works on the page in its new process.
+        # Refresh works on the page in its new process, once the page's own
+        # timers have moved it: WebKit lets a page's later navigation replace
+        # a reload still on its way, and the host cancels that navigation.
+        demo.expect("ScriptError")
         demo.send("refresh")
         demo.expect("Refresh ok")
         demo.expect("DocumentComplete page " + self.site.url("index.html") + " title=Engine Demo 引擎")
