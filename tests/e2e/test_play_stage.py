@@ -14,21 +14,16 @@ SHOTS = os.environ.get("MC_SHOTS", "")
 W = 1920
 
 
-def cache_records(session):
-    """Files of the engine's disk cache, the HTTP records and their bodies."""
-    root = os.path.join(session.home, ".cache", "microclient")
-    found = []
-    for folder, _, files in os.walk(root):
-        found += [os.path.join(folder, f) for f in files if "Records" in folder or "Blobs" in folder]
-    return found
-
-
 def record_files(session):
-    """The cache's HTTP records, each with its inode and time of writing:
-    a record written again at the same path is another record."""
+    """The HTTP records of the engine's disk cache, each with its inode and
+    time of writing: a record written again at the same path is another
+    record."""
     found = set()
-    for path in cache_records(session):
-        if "Records" in path:
+    for folder, _, files in os.walk(os.path.join(session.home, ".cache", "microclient")):
+        if "Records" not in folder:
+            continue
+        for name in files:
+            path = os.path.join(folder, name)
             try:
                 st = os.stat(path)
             except OSError:
