@@ -2,6 +2,8 @@
 // and shell parts of the core use.
 #pragma once
 
+#include <vector>
+
 #include "platform/presenter.h"
 #include "platform/win32.h"
 
@@ -11,6 +13,9 @@ namespace platform::core {
 // unknown window). Writers call ContentChanged afterwards.
 Surface* MutableWindowSurface(HWND hwnd);
 void ContentChanged(HWND hwnd, const RECT& dirty);
+// For a WS_CLIPCHILDREN window, the places of its visible children in its
+// client area, where its own drawing does not reach; empty otherwise.
+std::vector<RECT> ClippedChildAreas(HWND hwnd);
 // Marks the window's content as coming from UpdateLayeredWindow (per-pixel
 // alpha) and resizes/moves the window when the given size or position differs.
 void SetLayeredContent(HWND hwnd, const POINT* position, const SIZE* size);

@@ -9,6 +9,7 @@
 
 #include "platform/core/CoreInternal.h"
 #include "platform/core/GdiObjects.h"
+#include "platform/core/RectMath.h"
 #include "platform/core/Region.h"
 #include "platform/pixels.h"
 
@@ -54,15 +55,6 @@ void Deselect(HGDIOBJ handle) {
 void Select(HGDIOBJ handle) {
   if (GdiObject* object = FindGdiObject(handle)) ++object->selections;
 }
-
-RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
-  return r;
-}
-
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 }  // namespace
 
@@ -143,6 +135,10 @@ RECT DcDrawableArea(const DeviceContext& dc, const PixelTarget& target) {
   return dc.clipped ? Intersect(bounds, dc.clip) : bounds;
 }
 
+std::vector<RECT> DcDrawableBands(const DeviceContext& dc, const RECT& area) {
+  return dc.childAreas.empty() ? std::vector<RECT>{area} : SubtractRects(area, dc.childAreas);
+}
+
 void DcPixelsChanged(const DeviceContext& dc, const RECT& dirty) {
   if (dc.window && !IsEmpty(dirty)) ContentChanged(dc.window, dirty);
 }
@@ -162,6 +158,7 @@ HDC CreateWindowDC(HWND hwnd) {
   if (MutableWindowSurface(hwnd) == nullptr) return nullptr;
   auto dc = std::make_unique<DeviceContext>();
   dc->window = hwnd;
+  dc->childAreas = ClippedChildAreas(hwnd);
   return InsertDc(std::move(dc));
 }
 
@@ -307,21 +304,23 @@ BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWO
   area = Intersect(area, RECT{x - x1, y - y1, x - x1 + from.width, y - y1 + from.height});
   if (IsEmpty(area)) return TRUE;
 
-  const int width = area.right - area.left;
   const std::uint32_t opaque = d->window ? 0xFF000000u : 0;
-  std::vector<std::uint32_t> rows;
   const bool sameTarget = to.top == from.top;
-  if (sameTarget) {
-    rows.resize(static_cast<size_t>(width) * (area.bottom - area.top));
-    for (int row = area.top; row < area.bottom; ++row)
-      std::memcpy(&rows[static_cast<size_t>(row - area.top) * width], from.Row(row - y + y1) + (area.left - x + x1),
-                  width * sizeof(std::uint32_t));
-  }
-  for (int row = area.top; row < area.bottom; ++row) {
-    const std::uint32_t* in = sameTarget ? &rows[static_cast<size_t>(row - area.top) * width]
-                                         : from.Row(row - y + y1) + (area.left - x + x1);
-    std::uint32_t* out = to.Row(row) + area.left;
-    for (int i = 0; i < width; ++i) out[i] = in[i] | opaque;
+  for (const RECT& band : DcDrawableBands(*d, area)) {
+    const int width = band.right - band.left;
+    std::vector<std::uint32_t> rows;
+    if (sameTarget) {
+      rows.resize(static_cast<size_t>(width) * (band.bottom - band.top));
+      for (int row = band.top; row < band.bottom; ++row)
+        std::memcpy(&rows[static_cast<size_t>(row - band.top) * width], from.Row(row - y + y1) + (band.left - x + x1),
+                    width * sizeof(std::uint32_t));
+    }
+    for (int row = band.top; row < band.bottom; ++row) {
+      const std::uint32_t* in = sameTarget ? &rows[static_cast<size_t>(row - band.top) * width]
+                                           : from.Row(row - y + y1) + (band.left - x + x1);
+      std::uint32_t* out = to.Row(row) + band.left;
+      for (int i = 0; i < width; ++i) out[i] = in[i] | opaque;
+    }
   }
   DcPixelsChanged(*d, area);
   return TRUE;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/pixel_buffer.h"
 #include "platform/win32.h"
@@ -65,6 +66,9 @@ struct DeviceContext {
   int bkMode = OPAQUE;
   bool clipped = false;
   RECT clip{};  // in DC coordinates, when clipped
+  // A window DC of a WS_CLIPCHILDREN window: where its visible children lie
+  // when the DC was made, which drawing leaves alone.
+  std::vector<RECT> childAreas;
 };
 
 // Handle values of GDI objects, DCs and icons come from one counter, so no
@@ -80,6 +84,9 @@ DeviceContext* FindDc(HDC hdc);
 bool DcPixels(const DeviceContext& dc, PixelTarget* target);
 // The part of the target drawing may touch: its bounds, cut by the DC's clip.
 RECT DcDrawableArea(const DeviceContext& dc, const PixelTarget& target);
+// The parts of area (inside the drawable area) drawing writes: area itself,
+// or what the window's children leave of it.
+std::vector<RECT> DcDrawableBands(const DeviceContext& dc, const RECT& area);
 // Tells the window manager that a window DC's pixels changed.
 void DcPixelsChanged(const DeviceContext& dc, const RECT& dirty);
 

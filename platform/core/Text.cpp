@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/GdiObjects.h"
+#include "platform/core/RectMath.h"
 #include "platform/utf.h"
 
 namespace platform::core {
@@ -217,13 +218,6 @@ PangoLayout* MakeLayout(const Font& font, const Markup& markup, UINT format) {
   return layout;
 }
 
-RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
-  return r;
-}
-
 // Draws the layout's lines into area of the target: a cairo surface over a
 // copy of that area, copied back afterwards, serves top-down and bottom-up
 // pixels alike.
@@ -370,8 +364,9 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
   if (DcPixels(*dc, &target)) {
     RECT area = DcDrawableArea(*dc, target);
     if (!(format & DT_NOCLIP)) area = Intersect(area, *rect);
-    if (area.right > area.left && area.bottom > area.top) {
-      Paint(target, area, layout, top, *rect, format, dc->textColor, dc->bkMode == OPAQUE);
+    if (!IsEmpty(area)) {
+      for (const RECT& band : DcDrawableBands(*dc, area))
+        Paint(target, band, layout, top, *rect, format, dc->textColor, dc->bkMode == OPAQUE);
       DcPixelsChanged(*dc, area);
     }
   }

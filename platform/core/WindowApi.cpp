@@ -392,6 +392,17 @@ Surface* MutableWindowSurface(HWND hwnd) {
   return &w->surface;
 }
 
+std::vector<RECT> ClippedChildAreas(HWND hwnd) {
+  std::vector<RECT> areas;
+  Window* w = Wm().Find(hwnd);
+  if (!w || !(w->style & WS_CLIPCHILDREN)) return areas;
+  for (HWND child : w->children) {
+    const Window* c = Wm().Find(child);
+    if (c && (c->style & WS_VISIBLE)) areas.push_back(c->rect);
+  }
+  return areas;
+}
+
 void ContentChanged(HWND hwnd, const RECT& dirty) {
   if (Wm().Find(hwnd)) GetPresenter().OnWindowContent(hwnd, dirty);
 }

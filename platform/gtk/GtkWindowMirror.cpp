@@ -333,6 +333,7 @@ gboolean GtkWindowMirror::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   WindowView view;
   if (!GetWindowView(mirror->hwnd_, &view)) return FALSE;
   cairo_save(cr);
+  mirror->ClipOutChildren(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   // Per-pixel alpha windows start see-through, every other window opaque.
   if (view.layeredAlpha)
@@ -352,6 +353,21 @@ gboolean GtkWindowMirror::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   mirror->PaintChildren(cr, mirror->hwnd_, view.rect);
   cairo_restore(cr);
   return FALSE;  // the child widgets draw next
+}
+
+void GtkWindowMirror::ClipOutChildren(cairo_t* cr) const {
+  const cairo_rectangle_int_t whole{0, 0, gtk_widget_get_allocated_width(window_),
+                                    gtk_widget_get_allocated_height(window_)};
+  cairo_region_t* open = cairo_region_create_rectangle(&whole);
+  for (const auto& [widget, where] : children_)
+    if (gtk_widget_get_visible(widget)) cairo_region_subtract_rectangle(open, &where);
+  for (int i = 0, n = cairo_region_num_rectangles(open); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(open, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
+  cairo_region_destroy(open);
 }
 
 void GtkWindowMirror::PaintChildren(cairo_t* cr, HWND parent, const RECT& origin) const {

@@ -71,6 +71,10 @@ class GtkWindowMirror {
   static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken*, gpointer self);
   static gboolean OnChildPosition(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer self);
 
+  // The child widgets (browser views) draw the whole of their place, opaque:
+  // nothing beneath them is drawn, or every frame of a page would copy the
+  // window's pixels under it first.
+  void ClipOutChildren(cairo_t* cr) const;
   // Child windows without a widget, over their parent's surface, in the order
   // they were created (which is their stacking order unless restacked).
   void PaintChildren(cairo_t* cr, HWND parent, const RECT& origin) const;

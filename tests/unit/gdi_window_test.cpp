@@ -94,6 +94,47 @@ TEST_F(GdiWindowTest, BitBltIntoAWindowDc) {
   EXPECT_EQ(GetDC(hwnd), nullptr);
 }
 
+// A WS_CLIPCHILDREN window's drawing leaves its visible children's places
+// alone (a browser view covers them); without the style, or once the child
+// is hidden, it reaches them.
+TEST_F(GdiWindowTest, ClipChildrenKeepsDrawingOffVisibleChildren) {
+  Source white = MakeSource(40, 30, [](int, int) { return 0xFFFFFFFFu; });
+  for (const DWORD clip : {DWORD{WS_CLIPCHILDREN}, DWORD{0}}) {
+    SCOPED_TRACE(clip ? "WS_CLIPCHILDREN" : "without WS_CLIPCHILDREN");
+    HWND parent = CreateWindowExW(0, kClass, u"", WS_POPUP | WS_VISIBLE | clip, 0, 0, 40, 30, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    HWND child = CreateWindowExW(0, kClass, u"", WS_CHILD | WS_VISIBLE, 2, 5, 30, 20, parent, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(child, nullptr);
+    HDC dc = GetDC(parent);
+    EXPECT_TRUE(BitBlt(dc, 0, 0, 40, 30, white.dc, 0, 0, SRCCOPY));
+    ReleaseDC(parent, dc);
+    const std::uint32_t under = clip ? 0u : 0xFFFFFFFFu;
+    EXPECT_EQ(Pixel(parent, 2, 5), under);
+    EXPECT_EQ(Pixel(parent, 31, 24), under);
+    for (const POINT p : {POINT{1, 5}, POINT{32, 5}, POINT{2, 4}, POINT{2, 25}, POINT{39, 29}})
+      EXPECT_EQ(Pixel(parent, p.x, p.y), 0xFFFFFFFFu) << "around the child at " << p.x << "," << p.y;
+
+    // Text follows the same rule.
+    PAINTSTRUCT ps{};
+    InvalidateRect(parent, nullptr, FALSE);
+    HDC paint = BeginPaint(parent, &ps);
+    SetBkMode(paint, OPAQUE);
+    RECT line{0, 0, 40, 30};
+    DrawTextW(paint, u"MMMMMMMM", -1, &line, DT_LEFT | DT_TOP);
+    EndPaint(parent, &ps);
+    EXPECT_EQ(Pixel(parent, 10, 6), under) << "text under the child";
+
+    ShowWindow(child, SW_HIDE);
+    dc = GetDC(parent);
+    BitBlt(dc, 0, 0, 40, 30, white.dc, 0, 0, SRCCOPY);
+    ReleaseDC(parent, dc);
+    EXPECT_EQ(Pixel(parent, 10, 10), 0xFFFFFFFFu) << "a hidden child clips nothing";
+    DestroyWindow(parent);
+  }
+  Free(white);
+}
+
 TEST_F(GdiWindowTest, UpdateLayeredWindowHandsOverTheWholeContent) {
   HWND layered = Make(WS_EX_LAYERED, 20, 20);
   ASSERT_NE(layered, nullptr);
