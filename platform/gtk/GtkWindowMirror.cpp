@@ -185,7 +185,6 @@ void GtkWindowMirror::ApplyVisibility(const WindowView& view) {
     if (shown_) gtk_widget_hide(window_);
     shown_ = false;
     minimized_ = wanted;
-    std::vector<std::uint32_t>().swap(solid_);  // converted again when it shows
     return;
   }
   if (view.minimized) {
@@ -238,15 +237,12 @@ void GtkWindowMirror::InvalidateContent(HWND hwnd, const RECT& dirty) {
   WindowView top, view;
   if (!GetWindowView(hwnd_, &top) || !GetWindowView(hwnd, &view)) return;
   if (hwnd == hwnd_ && (view.layeredAlpha || view.colorKeyed)) UpdateShape();
-  if (hwnd == hwnd_ && view.layeredAlpha && !presenter_.Composited() && shown_)
-    if (const Surface* surface = GetWindowSurface(hwnd_)) SolidPixels(*surface, dirty, &solid_);
   const int dx = view.clientRect.left - top.rect.left;
   const int dy = view.clientRect.top - top.rect.top;
   if (shown_) gtk_widget_queue_draw_area(window_, dirty.left + dx, dirty.top + dy, Width(dirty), Height(dirty));
 }
 
 void GtkWindowMirror::CompositingChanged() {
-  solid_.clear();
   UpdateShape();
   InvalidateAll();
 }
@@ -343,9 +339,17 @@ gboolean GtkWindowMirror::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   cairo_paint(cr);
   const Surface* surface = GetWindowSurface(mirror->hwnd_);
   if (surface && view.layeredAlpha && !mirror->presenter_.Composited()) {
-    SolidPixels(*surface, RECT{}, &mirror->solid_);  // converts only when the size changed
-    PaintPixels(cr, mirror->solid_.data(), mirror->solid_.size(), surface->width, surface->height,
-                view.clientRect.left - view.rect.left, view.clientRect.top - view.rect.top, false);
+    // Converted where this draw reaches only (most draws are a button's),
+    // instead of keeping a converted copy of the whole window.
+    const LONG x = view.clientRect.left - view.rect.left, y = view.clientRect.top - view.rect.top;
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const RECT area{std::max<LONG>(static_cast<LONG>(std::floor(x1)) - x, 0),
+                    std::max<LONG>(static_cast<LONG>(std::floor(y1)) - y, 0),
+                    std::min<LONG>(static_cast<LONG>(std::ceil(x2)) - x, surface->width),
+                    std::min<LONG>(static_cast<LONG>(std::ceil(y2)) - y, surface->height)};
+    const std::vector<std::uint32_t> solid = SolidPixels(*surface, area);
+    PaintPixels(cr, solid.data(), solid.size(), Width(area), Height(area), x + area.left, y + area.top, false);
   } else if (surface) {
     PaintPixels(cr, surface->pixels.data(), surface->pixels.size(), surface->width, surface->height,
                 view.clientRect.left - view.rect.left, view.clientRect.top - view.rect.top, view.layeredAlpha);

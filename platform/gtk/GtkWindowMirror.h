@@ -104,8 +104,6 @@ class GtkWindowMirror {
   bool maximizeAsked_ = false;
   guint followTick_ = 0;  // looks up where the window manager shows the window
   std::map<GtkWidget*, GdkRectangle> children_;
-  // Without a compositor: the per-pixel alpha surface as solid pixels.
-  std::vector<std::uint32_t> solid_;
   cairo_region_t* boundingShape_ = nullptr;
   cairo_region_t* inputShape_ = nullptr;
 };

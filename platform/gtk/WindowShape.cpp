@@ -33,23 +33,19 @@ Runs OpaqueRuns(const Surface& surface, POINT offset, BYTE minAlpha, bool byColo
   return runs;
 }
 
-void SolidPixels(const Surface& surface, const RECT& area, std::vector<std::uint32_t>* out) {
-  const size_t count = static_cast<size_t>(surface.width) * static_cast<size_t>(std::max(surface.height, 0));
-  if (surface.width <= 0 || surface.pixels.size() < count) return;
-  RECT r = area;
-  if (out->size() != count) {
-    out->assign(count, 0);
-    r = RECT{0, 0, surface.width, surface.height};
+std::vector<std::uint32_t> SolidPixels(const Surface& surface, const RECT& area) {
+  std::vector<std::uint32_t> out;
+  const size_t count = static_cast<size_t>(std::max(surface.width, 0)) * static_cast<size_t>(std::max(surface.height, 0));
+  if (surface.pixels.size() < count || area.left < 0 || area.top < 0 || area.right > surface.width ||
+      area.bottom > surface.height || area.right <= area.left || area.bottom <= area.top)
+    return out;
+  out.reserve(static_cast<size_t>(area.right - area.left) * static_cast<size_t>(area.bottom - area.top));
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    const std::uint32_t* row = surface.pixels.data() + static_cast<size_t>(y) * surface.width;
+    for (LONG x = area.left; x < area.right; ++x)
+      out.push_back((row[x] >> 24) == 0 ? 0 : 0xFF000000 | UnpremultiplyPixel(row[x]));
   }
-  const int left = std::max<int>(r.left, 0), right = std::min<int>(r.right, surface.width);
-  const int top = std::max<int>(r.top, 0), bottom = std::min<int>(r.bottom, surface.height);
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      const size_t i = static_cast<size_t>(y) * surface.width + x;
-      const std::uint32_t p = surface.pixels[i];
-      (*out)[i] = (p >> 24) == 0 ? 0 : 0xFF000000 | UnpremultiplyPixel(p);
-    }
-  }
+  return out;
 }
 
 Runs RoundRectRuns(const RECT& rect, SIZE ellipse) {

@@ -21,9 +21,9 @@ Runs OpaqueRuns(const Surface& surface, POINT offset, BYTE minAlpha, bool byColo
 
 // Where nothing composites per-pixel alpha, a layered window shows its
 // pixels of at least half opacity at their full colour and cuts the rest
-// away: copies area of surface into out with the premultiplied colours
-// undone; when out is not the surface's size, all of it.
-void SolidPixels(const Surface& surface, const RECT& area, std::vector<std::uint32_t>* out);
+// away: the pixels of area (a part of the surface) with the premultiplied
+// colours undone, row by row; nothing when area is not inside the surface.
+std::vector<std::uint32_t> SolidPixels(const Surface& surface, const RECT& area);
 
 // The least alpha a pixel needs to be shown without a compositor.
 constexpr BYTE kSolidAlpha = 128;

@@ -85,16 +85,13 @@ TEST(WindowShape, WithoutCompositorHalfTransparentPixelsShowAtFullColour) {
   const std::uint32_t half = 0x80402010, faint = 0x10080402;
   const Surface s = MakeSurface(3, 1, {half, faint, 0xFF102030});
   EXPECT_TRUE(RunsAre(OpaqueRuns(s, POINT{0, 0}, kSolidAlpha, false, 0), {{0, 0, 1, 1}, {2, 0, 3, 1}}));
-  std::vector<std::uint32_t> solid;
-  SolidPixels(s, RECT{0, 0, 3, 1}, &solid);
+  const std::vector<std::uint32_t> solid = SolidPixels(s, RECT{0, 0, 3, 1});
   ASSERT_EQ(solid.size(), 3u);
   EXPECT_EQ(solid[0], 0xFF804020u);
   EXPECT_EQ(solid[2], 0xFF102030u);
-  // Once the copy has the surface's size, only the given area is converted.
-  std::vector<std::uint32_t> part(3, 0);
-  SolidPixels(s, RECT{2, 0, 3, 1}, &part);
-  EXPECT_EQ(part[0], 0u);
-  EXPECT_EQ(part[2], 0xFF102030u);
+  // A part gives its own pixels only; a part reaching outside gives none.
+  EXPECT_EQ(SolidPixels(s, RECT{2, 0, 3, 1}), std::vector<std::uint32_t>{0xFF102030u});
+  EXPECT_TRUE(SolidPixels(s, RECT{2, 0, 4, 1}).empty());
 }
 
 TEST(WindowShape, ColourKeyMatchesTheExactColourWhateverTheAlpha) {
