@@ -37,6 +37,17 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 bool CSkinPackage::Open(std::vector<unsigned char> bytes) {
   Close();
   m_data = std::move(bytes);
+  return OpenBytes(m_data.data(), m_data.size());
+}
+
+bool CSkinPackage::OpenInPlace(const void* data, size_t size) {
+  Close();
+  return data && OpenBytes(static_cast<const unsigned char*>(data), size);
+}
+
+bool CSkinPackage::OpenBytes(const unsigned char* data, size_t size) {
+  m_bytes = data;
+  m_size = size;
   if (!ReadCentralDirectory()) {
     Close();
     return false;
@@ -57,14 +68,16 @@ bool CSkinPackage::Open(const void* data, size_t size) {
 void CSkinPackage::Close() {
   m_data.clear();
   m_data.shrink_to_fit();
+  m_bytes = nullptr;
+  m_size = 0;
   m_entries.clear();
   m_bOpen = false;
 }
 
 bool CSkinPackage::ReadCentralDirectory() {
-  const size_t size = m_data.size();
+  const size_t size = m_size;
   if (size < kEndOfDirectorySize) return false;
-  const unsigned char* base = m_data.data();
+  const unsigned char* base = m_bytes;
 
   // The end record sits at the very end unless an archive comment follows it,
   // so it is searched backwards over at most the largest possible comment. A
@@ -169,14 +182,14 @@ bool CSkinPackage::Read(int index, std::vector<unsigned char>& out, size_t maxSi
 
   // The local header's own name and extra fields may differ in length from
   // the central directory's, so the data starts where the local header says.
-  const size_t size = m_data.size();
+  const size_t size = m_size;
   const std::uint64_t header = e.localHeaderOffset;
   if (header + kLocalHeaderSize > size) return false;
-  const unsigned char* h = m_data.data() + header;
+  const unsigned char* h = m_bytes + header;
   if (Get32(h) != kLocalHeaderSignature) return false;
   const std::uint64_t dataStart = header + kLocalHeaderSize + Get16(h + 26) + Get16(h + 28);
   if (dataStart + e.compressedSize > size) return false;
-  const unsigned char* src = m_data.data() + dataStart;
+  const unsigned char* src = m_bytes + dataStart;
 
   std::vector<unsigned char> bytes;
   if (e.method == kMethodStored) {

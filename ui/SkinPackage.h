@@ -29,6 +29,9 @@ class CSkinPackage {
   bool Open(std::vector<unsigned char> bytes);
   // Copies size bytes from data, then opens them as above.
   bool Open(const void* data, size_t size);
+  // Reads the archive where it lies, without a copy: the bytes must stay as
+  // they are while the package is open, as a module's resource does.
+  bool OpenInPlace(const void* data, size_t size);
   void Close();
   bool IsOpen() const { return m_bOpen; }
 
@@ -66,9 +69,12 @@ class CSkinPackage {
     std::uint32_t localHeaderOffset = 0;
   };
 
+  bool OpenBytes(const unsigned char* data, size_t size);
   bool ReadCentralDirectory();
 
-  std::vector<unsigned char> m_data;
+  std::vector<unsigned char> m_data;  // the package's own copy, when it made one
+  const unsigned char* m_bytes = nullptr;  // the archive: m_data or bytes lent to it
+  size_t m_size = 0;
   std::vector<Entry> m_entries;
   bool m_bOpen = false;
 };

@@ -54,7 +54,7 @@ bool UIProcess::SetResourceZip(const void* data, size_t size) {
   ProcessState& st = State();
   if (st.package.IsOpen()) return true;
   if (!data || size == 0) return false;
-  return st.package.Open(data, size);
+  return st.package.OpenInPlace(data, size);
 }
 
 bool UIProcess::IsResourceZipLoaded() { return State().package.IsOpen(); }

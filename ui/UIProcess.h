@@ -25,8 +25,9 @@ class UIProcess {
   static CDuiString GetInstancePath();
   static void SetResourcePath(LPCWSTR path);
   static const CDuiString& GetResourcePath();
-  // The skin package: handed over once (the bytes are copied and kept to the
-  // end of the process); later calls change nothing.
+  // The skin package: handed over once, read where it lies (a resource of
+  // the program, there to the end of the process); later calls change
+  // nothing.
   static bool SetResourceZip(const void* data, size_t size);
   static bool IsResourceZipLoaded();
   static CSkinPackage* GetSkinPackage();

@@ -219,6 +219,22 @@ TEST(SkinPackageTest, OpenCopiesTheBytesAndAFailedOpenLeavesItClosed) {
   EXPECT_FALSE(package.Open(nullptr, 0));
 }
 
+// The program's own skin is read where the executable holds it: no copy.
+TEST(SkinPackageTest, OpenInPlaceReadsTheLentBytes) {
+  Bytes zip = Archive({{"login.xml", "<Window/>"}});
+  CSkinPackage package;
+  ASSERT_TRUE(package.OpenInPlace(zip.data(), zip.size()));
+  Bytes out;
+  ASSERT_TRUE(package.ReadLayout(_T("login.xml"), out));
+  EXPECT_EQ(ToString(out), "<Window/>");
+  std::fill(zip.begin(), zip.end(), 0);
+  EXPECT_FALSE(package.ReadLayout(_T("login.xml"), out)) << "read from the lent bytes, now gone";
+
+  EXPECT_FALSE(package.OpenInPlace(zip.data(), zip.size()));
+  EXPECT_FALSE(package.IsOpen());
+  EXPECT_FALSE(package.OpenInPlace(nullptr, 10));
+}
+
 TEST(SkinPackageTest, TruncatedAndGarbageArchivesAreRefused) {
   const Bytes zip = Archive({{"login.xml", "<Window/>"}, {"PlayGameBg.png", std::string(300, 'p')}});
   CSkinPackage package;
