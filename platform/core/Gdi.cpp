@@ -136,7 +136,8 @@ RECT DcDrawableArea(const DeviceContext& dc, const PixelTarget& target) {
 }
 
 std::vector<RECT> DcDrawableBands(const DeviceContext& dc, const RECT& area) {
-  return dc.childAreas.empty() ? std::vector<RECT>{area} : SubtractRects(area, dc.childAreas);
+  const std::vector<RECT> children = dc.window ? ClippedChildAreas(dc.window) : std::vector<RECT>{};
+  return children.empty() ? std::vector<RECT>{area} : SubtractRects(area, children);
 }
 
 void DcPixelsChanged(const DeviceContext& dc, const RECT& dirty) {
@@ -158,7 +159,6 @@ HDC CreateWindowDC(HWND hwnd) {
   if (MutableWindowSurface(hwnd) == nullptr) return nullptr;
   auto dc = std::make_unique<DeviceContext>();
   dc->window = hwnd;
-  dc->childAreas = ClippedChildAreas(hwnd);
   return InsertDc(std::move(dc));
 }
 

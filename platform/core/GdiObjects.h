@@ -66,9 +66,6 @@ struct DeviceContext {
   int bkMode = OPAQUE;
   bool clipped = false;
   RECT clip{};  // in DC coordinates, when clipped
-  // A window DC of a WS_CLIPCHILDREN window: where its visible children lie
-  // when the DC was made, which drawing leaves alone.
-  std::vector<RECT> childAreas;
 };
 
 // Handle values of GDI objects, DCs and icons come from one counter, so no
@@ -85,7 +82,8 @@ bool DcPixels(const DeviceContext& dc, PixelTarget* target);
 // The part of the target drawing may touch: its bounds, cut by the DC's clip.
 RECT DcDrawableArea(const DeviceContext& dc, const PixelTarget& target);
 // The parts of area (inside the drawable area) drawing writes: area itself,
-// or what the window's children leave of it.
+// or, in a WS_CLIPCHILDREN window, what its visible children leave of it
+// where they are now.
 std::vector<RECT> DcDrawableBands(const DeviceContext& dc, const RECT& area);
 // Tells the window manager that a window DC's pixels changed.
 void DcPixelsChanged(const DeviceContext& dc, const RECT& dirty);

@@ -77,6 +77,11 @@ bool WindowManager::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
     PlaceAfter(hwnd, pos.hwndInsertAfter);
     changes |= kZOrder;
   }
+  // A shown child that moves, changes size or hides uncovers part of its
+  // parent, which paints that part again.
+  if (w->parent && (w->style & WS_VISIBLE) && (moved || sized || (flags & SWP_HIDEWINDOW)) &&
+      !(flags & SWP_NOREDRAW))
+    Invalidate(w->parent, &oldRect, true);
   if (flags & SWP_SHOWWINDOW) {
     w->style |= WS_VISIBLE;
     w->hiddenByOwner = false;

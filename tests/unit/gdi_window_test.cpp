@@ -125,11 +125,33 @@ TEST_F(GdiWindowTest, ClipChildrenKeepsDrawingOffVisibleChildren) {
     EndPaint(parent, &ps);
     EXPECT_EQ(Pixel(parent, 10, 6), under) << "text under the child";
 
+    // The clip is where the child is when drawing happens: a DC taken before
+    // the child moves (a layout inside WM_PAINT) draws where it was.
+    dc = GetDC(parent);
+    MoveWindow(child, 20, 5, 10, 10, FALSE);
+    BitBlt(dc, 0, 0, 40, 30, white.dc, 0, 0, SRCCOPY);
+    ReleaseDC(parent, dc);
+    EXPECT_EQ(Pixel(parent, 10, 10), 0xFFFFFFFFu) << "where the child was";
+    EXPECT_EQ(Pixel(parent, 25, 10), clip ? 0u : 0xFFFFFFFFu) << "where the child is";
+
+    // What a child uncovers, moving or hiding, is due to be painted again.
+    const auto due = [&] {
+      PAINTSTRUCT done{};
+      BeginPaint(parent, &done);
+      EndPaint(parent, &done);
+      return done.rcPaint;
+    };
+    due();
+    MoveWindow(child, 20, 15, 10, 10, TRUE);
+    RECT rect = due();
+    EXPECT_TRUE(rect.left <= 20 && rect.top <= 5 && rect.right >= 30 && rect.bottom >= 15) << "after a move";
     ShowWindow(child, SW_HIDE);
+    rect = due();
+    EXPECT_TRUE(rect.left <= 20 && rect.top <= 15 && rect.right >= 30 && rect.bottom >= 25) << "after hiding";
     dc = GetDC(parent);
     BitBlt(dc, 0, 0, 40, 30, white.dc, 0, 0, SRCCOPY);
     ReleaseDC(parent, dc);
-    EXPECT_EQ(Pixel(parent, 10, 10), 0xFFFFFFFFu) << "a hidden child clips nothing";
+    EXPECT_EQ(Pixel(parent, 25, 20), 0xFFFFFFFFu) << "a hidden child clips nothing";
     DestroyWindow(parent);
   }
   Free(white);
