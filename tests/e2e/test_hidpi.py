@@ -17,6 +17,9 @@ QUICK_ENTER = (358, 317)  # on the login page, from the overlay's corner
 # The pictures the test takes and compares, in ImageMagick's own format: no
 # compression, so that a busy machine still takes several a second.
 PICTURE = ".miff"
+# Where the play stage is compared across scales, in scale-1 pixels: the
+# page's own bars below the skin's title bar and at its foot.
+PLAY_BANDS = ((1920, 80, 0, 30), (1920, 120, 0, 960))
 
 
 def magick(*args):
@@ -93,13 +96,20 @@ class HiDpiTest(unittest.TestCase):
             shot = os.path.join(self.work, name + "-play" + PICTURE)
             last = os.path.join(self.work, name + "-play-before" + PICTURE)
 
+            def bars(image):
+                return [converted(image, "bars%d" % number, "-crop", "%dx%d+%d+%d" % tuple(v * scale for v in band),
+                                  "+repage") for number, band in enumerate(PLAY_BANDS)]
+
             def game_drawn():
                 # The game is dark; the view is white until its first picture
-                # and the window grows in steps: wait for two alike.
+                # and the window grows in steps: wait for two alike, the bars
+                # compared below closely (the page draws its bars after its
+                # first picture on a busy machine).
                 if os.path.exists(shot):
                     os.replace(shot, last)
                 s.screenshot(shot)
-                return os.path.exists(last) and mean(shot) < 0.4 and difference(shot, last) < 0.05
+                return (os.path.exists(last) and mean(shot) < 0.4 and difference(shot, last) < 0.05 and
+                        all(difference(a, b) < 0.004 for a, b in zip(bars(shot), bars(last))))
             harness.wait_for(game_drawn, timeout=90, interval=0.3, what="the game drawn")
             if SHOTS:
                 os.makedirs(SHOTS, exist_ok=True)
@@ -125,9 +135,10 @@ class HiDpiTest(unittest.TestCase):
 
         self.assertLess(difference(halved(login2), login1), 0.08, "login page")
         down = halved(play2)
-        for number, band in enumerate(("1920x80+0+30", "1920x120+0+960")):
-            bands = [converted(image, "band%d" % number, "-crop", band, "+repage") for image in (down, play1)]
-            self.assertLess(difference(*bands), 0.012, "the play stage's bars at " + band)
+        for number, band in enumerate(PLAY_BANDS):
+            geometry = "%dx%d+%d+%d" % band
+            bands = [converted(image, "band%d" % number, "-crop", geometry, "+repage") for image in (down, play1)]
+            self.assertLess(difference(*bands), 0.012, "the play stage's bars at " + geometry)
 
         # Drawn at the display's resolution: finer than the scale-1 page
         # stretched to the same size as a toolkit stretches a bitmap
