@@ -339,8 +339,8 @@ gboolean GtkWindowMirror::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   cairo_paint(cr);
   const Surface* surface = GetWindowSurface(mirror->hwnd_);
   if (surface && view.layeredAlpha && !mirror->presenter_.Composited()) {
-    // Converted where this draw reaches only (most draws are a button's),
-    // instead of keeping a converted copy of the whole window.
+    // Converted where this draw reaches, instead of keeping a converted copy
+    // of the whole window (new layered content redraws all of it anyway).
     const LONG x = view.clientRect.left - view.rect.left, y = view.clientRect.top - view.rect.top;
     double x1, y1, x2, y2;
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
