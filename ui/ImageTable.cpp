@@ -87,18 +87,17 @@ std::unique_ptr<TImageInfo> CImageTable::Load(const CDuiString& name, const CDui
 // record keeps. Opaque pixels are the same either way; a mask with alpha below
 // 255 can only match colours that premultiplication leaves as written.
 std::unique_ptr<TImageInfo> CImageTable::DecodeImage(const unsigned char* data, std::size_t size, DWORD mask) {
-  std::vector<unsigned char> rgba;
-  int width = 0, height = 0;
-  if (!DecodeImageRgba(data, size, kMaxImageSide, kMaxImagePixels, rgba, width, height)) return nullptr;
+  const RgbaPixels rgba = DecodeImageRgba(data, size, kMaxImageSide, kMaxImagePixels);
+  if (!rgba.bytes) return nullptr;
 
   auto image = std::make_unique<TImageInfo>();
-  image->width = width;
-  image->height = height;
+  image->width = rgba.width;
+  image->height = rgba.height;
   image->mask = mask;
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::size_t count = static_cast<std::size_t>(rgba.width) * static_cast<std::size_t>(rgba.height);
   image->pixels.resize(count);
   bool alpha = false;
-  const unsigned char* p = rgba.data();
+  const unsigned char* p = rgba.bytes.get();
   for (std::size_t i = 0; i < count; ++i, p += 4) {
     const std::uint32_t a = p[3];
     if (a != 255) alpha = true;

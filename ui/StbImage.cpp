@@ -31,25 +31,25 @@
 #pragma GCC diagnostic pop
 #endif
 
-bool DecodeImageRgba(const unsigned char* data, std::size_t size, int maxSide, std::size_t maxPixels,
-                     std::vector<unsigned char>& rgba, int& width, int& height) {
-  if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) return false;
+void RgbaPixels::Free::operator()(unsigned char* bytes) const { stbi_image_free(bytes); }
+
+RgbaPixels DecodeImageRgba(const unsigned char* data, std::size_t size, int maxSide, std::size_t maxPixels) {
+  RgbaPixels out;
+  if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) return out;
   const int length = static_cast<int>(size);
   int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(data, length, &w, &h, &channels)) return false;
+  if (!stbi_info_from_memory(data, length, &w, &h, &channels)) return out;
   auto fits = [&](int cw, int ch) {
     return cw > 0 && ch > 0 && cw <= maxSide && ch <= maxSide &&
            static_cast<std::uint64_t>(cw) * static_cast<std::uint64_t>(ch) <= maxPixels;
   };
-  if (!fits(w, h)) return false;
-  unsigned char* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
-  if (!pixels) return false;
-  const bool ok = fits(w, h);
-  if (ok) {
-    rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    width = w;
-    height = h;
+  if (!fits(w, h)) return out;
+  out.bytes.reset(stbi_load_from_memory(data, length, &w, &h, &channels, 4));
+  if (!out.bytes || !fits(w, h)) {
+    out.bytes.reset();
+    return out;
   }
-  stbi_image_free(pixels);
-  return ok;
+  out.width = w;
+  out.height = h;
+  return out;
 }

@@ -1,5 +1,6 @@
 #include "platform/gtk/GtkWindowMirror.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gtk/GtkPopupMenu.h"
@@ -12,8 +13,13 @@
 namespace platform::gtk {
 namespace {
 
+// Bytes of pixels converted for a draw at a time; well under the size from
+// which the allocator gives a buffer pages of its own.
+constexpr LONG kSolidBandBytes = 64 * 1024;
+
 // Paints width x height premultiplied pixels at x, y; opaque windows ignore
 // the alpha of their pixels, as on Windows.
+
 void PaintPixels(cairo_t* cr, const std::uint32_t* pixels, std::size_t count, int width, int height, int x, int y,
                  bool perPixelAlpha) {
   if (width <= 0 || height <= 0 || count < static_cast<size_t>(width) * static_cast<size_t>(height)) return;
@@ -348,8 +354,16 @@ gboolean GtkWindowMirror::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
                     std::max<LONG>(static_cast<LONG>(std::floor(y1)) - y, 0),
                     std::min<LONG>(static_cast<LONG>(std::ceil(x2)) - x, surface->width),
                     std::min<LONG>(static_cast<LONG>(std::ceil(y2)) - y, surface->height)};
-    const std::vector<std::uint32_t> solid = SolidPixels(*surface, area);
-    PaintPixels(cr, solid.data(), solid.size(), Width(area), Height(area), x + area.left, y + area.top, false);
+    // A band at a time, in a buffer small enough for the heap to hand the
+    // same memory back for every band: a buffer the size of the window would
+    // be fresh pages each draw, and their page faults cost more than the
+    // conversion.
+    const LONG rows = std::max<LONG>(1, kSolidBandBytes / (4 * std::max<LONG>(Width(area), 1)));
+    for (LONG top = area.top; top < area.bottom; top += rows) {
+      const RECT band{area.left, top, area.right, std::min(area.bottom, top + rows)};
+      const std::vector<std::uint32_t> solid = SolidPixels(*surface, band);
+      PaintPixels(cr, solid.data(), solid.size(), Width(band), Height(band), x + band.left, y + band.top, false);
+    }
   } else if (surface) {
     PaintPixels(cr, surface->pixels.data(), surface->pixels.size(), surface->width, surface->height,
                 view.clientRect.left - view.rect.left, view.clientRect.top - view.rect.top, view.layeredAlpha);

@@ -39,11 +39,12 @@ std::vector<std::uint32_t> SolidPixels(const Surface& surface, const RECT& area)
   if (surface.pixels.size() < count || area.left < 0 || area.top < 0 || area.right > surface.width ||
       area.bottom > surface.height || area.right <= area.left || area.bottom <= area.top)
     return out;
-  out.reserve(static_cast<size_t>(area.right - area.left) * static_cast<size_t>(area.bottom - area.top));
+  out.resize(static_cast<size_t>(area.right - area.left) * static_cast<size_t>(area.bottom - area.top));
+  std::uint32_t* to = out.data();
   for (LONG y = area.top; y < area.bottom; ++y) {
     const std::uint32_t* row = surface.pixels.data() + static_cast<size_t>(y) * surface.width;
     for (LONG x = area.left; x < area.right; ++x)
-      out.push_back((row[x] >> 24) == 0 ? 0 : 0xFF000000 | UnpremultiplyPixel(row[x]));
+      *to++ = (row[x] >> 24) == 0 ? 0 : 0xFF000000 | UnpremultiplyPixel(row[x]);
   }
   return out;
 }
