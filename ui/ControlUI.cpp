@@ -20,6 +20,9 @@ LPVOID CControlUI::GetInterface(LPCWSTR name) {
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   m_pManager = manager;
   m_pParent = parent;
+  // A window being built draws its backgrounds first thing once shown: their
+  // files are decoded meanwhile.
+  if (init && m_pManager && IsVisible() && !m_sBkImage.IsEmpty()) m_pManager->PrefetchImages(m_sBkImage);
   if (init && m_pParent) Init();
 }
 

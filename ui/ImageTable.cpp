@@ -21,8 +21,9 @@ const TImageInfo* CImageTable::GetImage(const CDuiString& name, const CDuiString
   if (known != images_.end() && !known->second->pixels.empty()) return known->second.get();
   // Unknown, or known with its pixels given back: decoded as it was first.
   const bool again = known != images_.end();
-  std::unique_ptr<TImageInfo> image =
-      again ? Load(name, known->second->resType, known->second->mask) : Load(name, resType, mask);
+  std::unique_ptr<TImageInfo> image = again ? nullptr : TakePrefetched(name, resType, mask);
+  if (!image)
+    image = again ? Load(name, known->second->resType, known->second->mask) : Load(name, resType, mask);
   if (!image) {
     if (again) images_.erase(known);
     return nullptr;
@@ -32,6 +33,27 @@ const TImageInfo* CImageTable::GetImage(const CDuiString& name, const CDuiString
   const TImageInfo* result = image.get();
   images_.insert_or_assign(name.str(), std::move(image));
   return result;
+}
+
+void CImageTable::Prefetch(const CDuiString& name, DWORD mask) {
+  if (name.IsEmpty() || !fetcher_ || images_.count(name.str()) || pending_.count(name.str())) return;
+  Pending& pending = pending_[name.str()];
+  pending.mask = mask;
+  pending.image = std::async(std::launch::async, [fetcher = fetcher_, name, mask]() -> std::unique_ptr<TImageInfo> {
+    std::vector<unsigned char> bytes;
+    if (!fetcher(name, bytes) || bytes.empty()) return nullptr;
+    return DecodeImage(bytes.data(), bytes.size(), mask);
+  });
+}
+
+std::unique_ptr<TImageInfo> CImageTable::TakePrefetched(const CDuiString& name, const CDuiString& resType,
+                                                        DWORD mask) {
+  auto it = pending_.find(name.str());
+  if (it == pending_.end()) return nullptr;
+  Pending pending = std::move(it->second);
+  pending_.erase(it);
+  std::unique_ptr<TImageInfo> image = pending.image.get();
+  return resType.IsEmpty() && pending.mask == mask ? std::move(image) : nullptr;
 }
 
 void CImageTable::ReleaseDecodedPixels() {

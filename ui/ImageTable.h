@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -59,10 +60,18 @@ class CImageTable {
   // mask. Null when the image cannot be had; a failure is not remembered.
   const TImageInfo* GetImage(const CDuiString& name, const CDuiString& resType = CDuiString(), DWORD mask = 0);
   const TImageInfo* FindImage(const CDuiString& name) const;
+  // Starts decoding an image file that a window is about to draw on a thread
+  // of its own, while the window is still being built. GetImage takes the
+  // result when it asks for the same name with the same mask; otherwise the
+  // image loads as if never prefetched. The fetcher is called on that thread.
+  void Prefetch(const CDuiString& name, DWORD mask);
   // Registers a ready bitmap (premultiplied 0xAARRGGBB, top row first). A name
   // already in the table keeps its record and the answer is false.
   bool AddImage(const CDuiString& name, std::vector<std::uint32_t> pixels, int width, int height, bool alpha);
-  void RemoveAll() { images_.clear(); }
+  void RemoveAll() {
+    pending_.clear();
+    images_.clear();
+  }
   // Gives back the pixels of every decoded image; registered ones stay.
   void ReleaseDecodedPixels();
   std::size_t GetCount() const { return images_.size(); }
@@ -74,7 +83,17 @@ class CImageTable {
  private:
   std::unique_ptr<TImageInfo> Load(const CDuiString& name, const CDuiString& resType, DWORD mask) const;
 
+  struct Pending {
+    DWORD mask = 0;
+    std::future<std::unique_ptr<TImageInfo>> image;
+  };
+  // The prefetch of name, taken out of pending_ and waited for: the image
+  // when a file was asked for with the mask it was decoded with, else null.
+  std::unique_ptr<TImageInfo> TakePrefetched(const CDuiString& name, const CDuiString& resType, DWORD mask);
+
   std::unordered_map<WString, std::unique_ptr<TImageInfo>> images_;
+  // Declared after images_: a table going away waits for its prefetches.
+  std::unordered_map<WString, Pending> pending_;
   FileFetcher fetcher_;
   HMODULE resourceModule_ = nullptr;
   bool layered_ = false;

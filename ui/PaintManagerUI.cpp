@@ -7,6 +7,7 @@
 
 #include "platform/utf.h"
 #include "ui/ControlUI.h"
+#include "ui/ImageString.h"
 #include "ui/ImageTable.h"
 #include "ui/Painter.h"
 #include "ui/RenderEngine.h"
@@ -225,6 +226,12 @@ CImageTable& CPaintManagerUI::Images() {
 
 const TImageInfo* CPaintManagerUI::GetImageEx(LPCWSTR name, LPCWSTR type, DWORD mask) {
   return Images().GetImage(CDuiString(name), CDuiString(type), mask);
+}
+
+void CPaintManagerUI::PrefetchImages(LPCWSTR imageString) {
+  if (!imageString || !*imageString) return;
+  for (const ImageDrawItem& item : ParseImageString(imageString))
+    if (item.resType.IsEmpty()) Images().Prefetch(item.name, item.mask);
 }
 
 bool CPaintManagerUI::AddImage(LPCWSTR name, HBITMAP bitmap, int width, int height, bool alpha) {

@@ -85,6 +85,9 @@ class CPaintManagerUI {
   // Images of this window.
   CImageTable& Images();
   const TImageInfo* GetImageEx(LPCWSTR name, LPCWSTR type = nullptr, DWORD mask = 0);
+  // Starts decoding the image files an image string names (see
+  // CImageTable::Prefetch).
+  void PrefetchImages(LPCWSTR imageString);
   // Registers a ready bitmap (a 32-bit DIB section) under a name.
   bool AddImage(LPCWSTR name, HBITMAP bitmap, int width, int height, bool alpha);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,16 @@ namespace {
 
 using platform::headless::EncodePng;
 
-// A window's images served from memory, counting the fetches.
+// A window's images served from memory, counting the fetches (prefetches
+// fetch on threads of their own).
 struct Files {
+  std::mutex lock;
   std::map<std::u16string, std::vector<unsigned char>> files;
   std::map<std::u16string, int> fetches;
 
   void Install(CImageTable& table) {
     table.SetFileFetcher([this](const CDuiString& name, std::vector<unsigned char>& bytes) {
+      std::lock_guard<std::mutex> hold(lock);
       ++fetches[name.str()];
       auto it = files.find(name.str());
       if (it == files.end()) return false;
@@ -30,7 +34,12 @@ struct Files {
     });
   }
   void Add(const std::u16string& name, int w, int h, const std::vector<std::uint32_t>& argb) {
+    std::lock_guard<std::mutex> hold(lock);
     files[name] = EncodePng(w, h, argb);
+  }
+  int Fetches(const std::u16string& name) {
+    std::lock_guard<std::mutex> hold(lock);
+    return fetches[name];
   }
 };
 
@@ -340,6 +349,36 @@ TEST_F(RenderTest, FailedLoadsAreTriedAgain) {
   EXPECT_TRUE(Draw(s, RECT{0, 0, 2, 2}, u"file='late.png'"));
   EXPECT_EQ(files.fetches[u"late.png"], 2);
   for (std::uint32_t px : s.pixels) EXPECT_EQ(px, 0xFF0000FFu);
+}
+
+// A prefetch is used only by the draw that asks for what it decoded; any
+// other draw loads the file as if nothing had been prefetched.
+TEST_F(RenderTest, PrefetchedImagesServeOnlyTheSameFileAndMask) {
+  files.Add(u"k.png", 2, 1, {0xFFFF00FF, 0xFFFFFFFF});
+  files.Add(u"j.png", 2, 1, {0xFFFF00FF, 0xFFFFFFFF});
+  table.Prefetch(u"k.png", 0xffff00ff);
+  table.Prefetch(u"k.png", 0xffff00ff);  // already on its way
+  table.Prefetch(u"j.png", 0xffff00ff);
+  table.Prefetch(u"gone.png", 0);
+  Surface s(2, 1, kBack);
+  ASSERT_TRUE(Draw(s, RECT{0, 0, 2, 1}, u"file='k.png' mask='0xffff00ff'"));
+  EXPECT_EQ(files.Fetches(u"k.png"), 1);
+  EXPECT_EQ(s.pixels, (std::vector<std::uint32_t>{kBack, 0xFFFFFFFF}));
+  // Another mask: decoded again with the mask the draw names.
+  ASSERT_TRUE(Draw(s, RECT{0, 0, 2, 1}, u"file='j.png'"));
+  EXPECT_EQ(files.Fetches(u"j.png"), 2);
+  EXPECT_EQ(table.FindImage(u"j.png")->mask, 0u);
+  EXPECT_EQ(s.pixels, (std::vector<std::uint32_t>{0xFFFF00FF, 0xFFFFFFFF}));
+  // A file missing when prefetched is looked for again when next asked for.
+  EXPECT_EQ(table.GetImage(u"gone.png"), nullptr);
+  files.Add(u"gone.png", 1, 1, {0xFF0000FF});
+  ASSERT_TRUE(Draw(s, RECT{0, 0, 1, 1}, u"file='gone.png'"));
+  EXPECT_EQ(files.Fetches(u"gone.png"), 3);  // the prefetch, the ask, the draw
+  EXPECT_EQ(s.pixels[0], 0xFF0000FFu);
+  // A table that goes away with a prefetch on its way waits for it.
+  CImageTable other;
+  files.Install(other);
+  other.Prefetch(u"k.png", 0);
 }
 
 TEST_F(RenderTest, RegisteredImagesDrawAndAreNeverReplaced) {
