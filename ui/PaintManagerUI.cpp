@@ -563,10 +563,14 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     }
     case WM_SHOWWINDOW:
       // A hidden window needs no image to compose into until it paints
-      // again, nor its decoded images until it draws them again.
+      // again, nor its decoded images until it draws them again. A layered
+      // window is composed again when shown: a system may have given back
+      // what it showed while hidden (the desktop platform does).
       if (!wParam) {
         ReleaseOffscreen();
         if (m_pImages) m_pImages->ReleaseDecodedPixels();
+      } else if (m_bLayered) {
+        Invalidate();
       }
       return false;
     case WM_SIZE:

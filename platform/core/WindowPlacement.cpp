@@ -91,9 +91,12 @@ bool WindowManager::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
   if (flags & SWP_HIDEWINDOW) {
     w->style &= ~WS_VISIBLE;
     changes |= kVisibility;
-    // A hidden window keeps no pixels, as on Windows; what UpdateLayeredWindow
-    // gave a layered window is kept, as it is there (it gets no WM_PAINT).
-    if (!w->layeredAlpha) ReleaseSurface(*w);
+    // A hidden window keeps no pixels, as on Windows. Unlike Windows, a
+    // layered window gives back what UpdateLayeredWindow gave it too (a
+    // login window hidden for the whole game would keep megabytes): it shows
+    // nothing until UpdateLayeredWindow gives it content again, which the
+    // kit does when it shows such a window.
+    ReleaseSurface(*w);
   }
   if (flags & kSwpStateChanged) changes |= kVisibility;
   Notify(hwnd, changes);

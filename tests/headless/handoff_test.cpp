@@ -90,6 +90,8 @@ TEST_F(HandOffTest, AKeywordNavigationIsCancelledAndOpensTheMaximisedPlayWindow)
          EXPECT_EQ(play->GetGameURL().str(), kGameUrl);
          EXPECT_FALSE(::IsWindowVisible(Login()->GetHWND()));
          EXPECT_FALSE(::IsWindowVisible(Overlay()->GetHWND()));
+         EXPECT_TRUE(platform::GetWindowSurface(Login()->GetHWND())->pixels.empty())
+             << "the hidden login window keeps no pixels while the game plays";
          EXPECT_TRUE(::IsZoomed(play->GetHWND()));
          RECT rc{};
          ::GetWindowRect(play->GetHWND(), &rc);

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,25 @@ TEST_F(LoginWindowTest, MinimiseAndTheCloseQuestion) {
        }});
   EXPECT_EQ(steps, 3);
   EXPECT_TRUE(platform::AllWindows().empty()) << "Yes ends the program";
+}
+
+// The login window's artwork takes no memory while the window is hidden and
+// is composed again when it shows.
+TEST_F(LoginWindowTest, AHiddenLoginWindowKeepsNoPixelsAndIsPaintedAgainWhenShown) {
+  auto pixel = [&](int x, int y) {
+    const platform::Surface* surface = platform::GetWindowSurface(LoginWindowInstance()->GetHWND());
+    return surface->pixels.data()[static_cast<size_t>(y) * surface->width + x];
+  };
+  std::uint32_t shown = 0;
+  Run({[&] {
+         shown = pixel(300, 400);
+         EXPECT_NE(shown >> 24, 0u) << "a point of the artwork";
+         const HWND login = LoginWindowInstance()->GetHWND();
+         ::ShowWindow(login, SW_HIDE);
+         EXPECT_TRUE(platform::GetWindowSurface(login)->pixels.empty());
+         ::ShowWindow(login, SW_SHOW);
+       },
+       [&] { EXPECT_EQ(pixel(300, 400), shown); }});
 }
 
 TEST_F(LoginWindowTest, TheOverlayRefusesToCloseOnItsOwnAndKeepsFollowing) {

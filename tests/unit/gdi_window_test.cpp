@@ -196,7 +196,8 @@ TEST_F(GdiWindowTest, UpdateLayeredWindowHandsOverTheWholeContent) {
 }
 
 // A hidden window keeps no pixels (its surface is painted whole when it shows
-// again); a layered window keeps what UpdateLayeredWindow gave it.
+// again), a layered one neither: it shows nothing until UpdateLayeredWindow
+// gives it content again.
 TEST_F(GdiWindowTest, AHiddenWindowGivesItsPixelsBack) {
   HWND plain = Make(0, 40, 30);
   HWND layered = Make(WS_EX_LAYERED, 20, 20);
@@ -213,7 +214,7 @@ TEST_F(GdiWindowTest, AHiddenWindowGivesItsPixelsBack) {
   ShowWindow(plain, SW_HIDE);
   ShowWindow(layered, SW_HIDE);
   EXPECT_TRUE(platform::GetWindowSurface(plain)->pixels.empty());
-  EXPECT_EQ(Pixel(layered, 19, 19), 0xFF123456u);
+  EXPECT_TRUE(platform::GetWindowSurface(layered)->pixels.empty());
 
   // Moved, sized and drawn on while hidden: still nothing is kept.
   SetWindowPos(plain, nullptr, 10, 10, 50, 40, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -234,6 +235,9 @@ TEST_F(GdiWindowTest, AHiddenWindowGivesItsPixelsBack) {
   EXPECT_EQ(ps.rcPaint.right - ps.rcPaint.left, 50);
   EXPECT_EQ(ps.rcPaint.bottom - ps.rcPaint.top, 40);
   EndPaint(plain, &ps);
+  EXPECT_EQ(platform::GetWindowSurface(layered)->pixels.size(), 20u * 20u);
+  EXPECT_EQ(Pixel(layered, 19, 19), 0u);
+  ASSERT_TRUE(UpdateLayeredWindow(layered, nullptr, &to, &size, source.dc, &from, 0, &blend, ULW_ALPHA));
   EXPECT_EQ(Pixel(layered, 19, 19), 0xFF123456u);
 
   // Hidden before it ever had layered content: what UpdateLayeredWindow then
