@@ -1,5 +1,8 @@
 #include "ui/ImageTable.h"
 
+#include <system_error>
+#include <utility>
+
 #include "platform/pixels.h"
 #include "ui/StbImage.h"
 
@@ -37,13 +40,16 @@ const TImageInfo* CImageTable::GetImage(const CDuiString& name, const CDuiString
 
 void CImageTable::Prefetch(const CDuiString& name, DWORD mask) {
   if (name.IsEmpty() || !fetcher_ || images_.count(name.str()) || pending_.count(name.str())) return;
-  Pending& pending = pending_[name.str()];
-  pending.mask = mask;
-  pending.image = std::async(std::launch::async, [fetcher = fetcher_, name, mask]() -> std::unique_ptr<TImageInfo> {
+  auto decode = [fetcher = fetcher_, name, mask]() -> std::unique_ptr<TImageInfo> {
     std::vector<unsigned char> bytes;
     if (!fetcher(name, bytes) || bytes.empty()) return nullptr;
     return DecodeImage(bytes.data(), bytes.size(), mask);
-  });
+  };
+  try {
+    pending_[name.str()] = Pending{mask, std::async(std::launch::async, std::move(decode))};
+  } catch (const std::system_error&) {
+    // No thread to be had: the image is decoded when drawn, as without.
+  }
 }
 
 std::unique_ptr<TImageInfo> CImageTable::TakePrefetched(const CDuiString& name, const CDuiString& resType,

@@ -92,7 +92,7 @@ class CImageTable {
   std::unique_ptr<TImageInfo> TakePrefetched(const CDuiString& name, const CDuiString& resType, DWORD mask);
 
   std::unordered_map<WString, std::unique_ptr<TImageInfo>> images_;
-  // Declared after images_: a table going away waits for its prefetches.
+  // A table going away waits for its prefetches (their futures do).
   std::unordered_map<WString, Pending> pending_;
   FileFetcher fetcher_;
   HMODULE resourceModule_ = nullptr;

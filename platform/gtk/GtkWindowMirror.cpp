@@ -19,7 +19,6 @@ constexpr LONG kSolidBandBytes = 64 * 1024;
 
 // Paints width x height premultiplied pixels at x, y; opaque windows ignore
 // the alpha of their pixels, as on Windows.
-
 void PaintPixels(cairo_t* cr, const std::uint32_t* pixels, std::size_t count, int width, int height, int x, int y,
                  bool perPixelAlpha) {
   if (width <= 0 || height <= 0 || count < static_cast<size_t>(width) * static_cast<size_t>(height)) return;
