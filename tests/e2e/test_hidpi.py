@@ -7,6 +7,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -18,8 +19,13 @@ QUICK_ENTER = (358, 317)  # on the login page, from the overlay's corner
 # compression, so that a busy machine still takes several a second.
 PICTURE = ".miff"
 # Where the play stage is compared across scales, in scale-1 pixels: the
-# page's own bars below the skin's title bar and at its foot.
-PLAY_BANDS = ((1920, 80, 0, 30), (1920, 120, 0, 960))
+# page's own bars below the skin's title bar (down to where the game's
+# messages show) and at its foot.
+PLAY_BANDS = ((1920, 54, 0, 30), (1920, 120, 0, 960))
+# The play stage is the per-pixel median of this many pictures, taken apart:
+# the game's creatures walk through the bars (which have no background of
+# their own), but not in the same place in most of the pictures.
+PLAY_PICTURES = 3
 
 
 def magick(*args):
@@ -111,6 +117,15 @@ class HiDpiTest(unittest.TestCase):
                 return (os.path.exists(last) and mean(shot) < 0.4 and difference(shot, last) < 0.05 and
                         all(difference(a, b) < 0.004 for a, b in zip(bars(shot), bars(last))))
             harness.wait_for(game_drawn, timeout=90, interval=0.3, what="the game drawn")
+            pictures = [shot]
+            while len(pictures) < PLAY_PICTURES:
+                pictures.append(os.path.join(self.work, "%s-play%d%s" % (name, len(pictures), PICTURE)))
+                # Spaced in the game's time, not waiting for a state: a
+                # creature takes about half a second to walk its own size.
+                time.sleep(0.6)
+                s.screenshot(pictures[-1])
+            shot = os.path.join(self.work, name + "-play-median" + PICTURE)
+            magick(*pictures, "-evaluate-sequence", "median", shot)
             if SHOTS:
                 os.makedirs(SHOTS, exist_ok=True)
                 magick(screen, os.path.join(SHOTS, "hidpi-%s-login.png" % name))
@@ -137,7 +152,11 @@ class HiDpiTest(unittest.TestCase):
         down = halved(play2)
         for number, band in enumerate(PLAY_BANDS):
             geometry = "%dx%d+%d+%d" % band
-            bands = [converted(image, "band%d" % number, "-crop", geometry, "+repage") for image in (down, play1)]
+            # Compared at a quarter of their size: what each scale makes of
+            # the game's textured ground under the bars evens out, a bar of
+            # another size or place does not (0.05 and more).
+            bands = [converted(image, "band%d" % number, "-crop", geometry, "+repage", "-filter", "box", "-resize",
+                               "25%") for image in (down, play1)]
             self.assertLess(difference(*bands), 0.012, "the play stage's bars at " + geometry)
 
         # Drawn at the display's resolution: finer than the scale-1 page
