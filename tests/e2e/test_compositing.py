@@ -56,9 +56,14 @@ class CompositingTest(unittest.TestCase):
             # The corner of the skin is fully transparent; the middle of the
             # knight's cape is not.
             corner, cape = (x + 6, y + 6), (x + 250, y + 400)
-            harness.wait_for(lambda: s.screenshot(shot) and pixel(shot, *cape) != ROOT_COLOUR
-                             and pixel(shot, *corner) == ROOT_COLOUR, timeout=20, interval=0.3,
-                             what="the login window drawn over the desktop")
+            try:
+                harness.wait_for(lambda: s.screenshot(shot) and pixel(shot, *cape) != ROOT_COLOUR
+                                 and pixel(shot, *corner) == ROOT_COLOUR, timeout=20, interval=0.3,
+                                 what="the login window drawn over the desktop")
+            except harness.Timeout:
+                # Where the window stands now, and what the two points show.
+                raise harness.Timeout("login window drawn over the desktop: at %r, now at %r; cape %s, corner %s%s" % (
+                    (x, y, w, h), s.geometry(login), pixel(shot, *cape), pixel(shot, *corner), s.keep_screen()))
             if SHOTS:
                 s.screenshot(os.path.join(SHOTS, "compositing-login.png"))
             self.assertIsNone(picom.poll(), "the compositing manager runs")
