@@ -7,7 +7,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -22,10 +21,12 @@ PICTURE = ".miff"
 # page's own bars below the skin's title bar (down to where the game's
 # messages show) and at its foot.
 PLAY_BANDS = ((1920, 54, 0, 30), (1920, 120, 0, 960))
-# The play stage is the per-pixel median of this many pictures, taken apart:
-# the game's creatures walk through the bars (which have no background of
-# their own), but not in the same place in most of the pictures.
+# The play stage is the per-pixel median of this many pictures, each taken
+# once the game's clock (its digits, in scale-1 pixels) has moved on: the
+# game's creatures walk through the bars (which have no background of their
+# own), but not in the same place in most of the pictures.
 PLAY_PICTURES = 3
+CLOCK = (70, 28, 1098, 44)
 
 
 def magick(*args):
@@ -117,13 +118,16 @@ class HiDpiTest(unittest.TestCase):
                 return (os.path.exists(last) and mean(shot) < 0.4 and difference(shot, last) < 0.05 and
                         all(difference(a, b) < 0.004 for a, b in zip(bars(shot), bars(last))))
             harness.wait_for(game_drawn, timeout=90, interval=0.3, what="the game drawn")
+            def clock(image):
+                return converted(image, "clock", "-crop", "%dx%d+%d+%d" % tuple(v * scale for v in CLOCK), "+repage")
+
             pictures = [shot]
             while len(pictures) < PLAY_PICTURES:
-                pictures.append(os.path.join(self.work, "%s-play%d%s" % (name, len(pictures), PICTURE)))
-                # Spaced in the game's time, not waiting for a state: a
-                # creature takes about half a second to walk its own size.
-                time.sleep(0.6)
-                s.screenshot(pictures[-1])
+                path = os.path.join(self.work, "%s-play%d%s" % (name, len(pictures), PICTURE))
+                before = clock(pictures[-1])
+                harness.wait_for(lambda: s.screenshot(path) and difference(clock(path), before) > 0.005, timeout=30,
+                                 interval=0.2, what="the game's clock moving on")
+                pictures.append(path)
             shot = os.path.join(self.work, name + "-play-median" + PICTURE)
             magick(*pictures, "-evaluate-sequence", "median", shot)
             if SHOTS:
