@@ -47,6 +47,9 @@ struct Window {
   COLORREF colorKey = 0;
   BYTE alpha = 255;
   bool layeredAlpha = false;  // content from UpdateLayeredWindow: no WM_PAINT
+  // A layered window shows only once UpdateLayeredWindow or
+  // SetLayeredWindowAttributes has been called for it, as on Windows.
+  bool layeredReady = false;
   HRGN region = nullptr;      // owned
 
   bool invalid = false;  // update region (its bounding box), client coordinates

@@ -568,6 +568,7 @@ bool WindowManager::View(HWND hwnd, WindowView* out) const {
   v.minimized = (w->style & WS_MINIMIZE) != 0;
   v.maximized = (w->style & WS_MAXIMIZE) != 0;
   v.layeredAlpha = w->layeredAlpha;
+  v.awaitingLayeredContent = (w->exStyle & WS_EX_LAYERED) && !w->layeredReady;
   v.colorKeyed = w->colorKeyed;
   v.colorKey = w->colorKey;
   v.alpha = w->alpha;

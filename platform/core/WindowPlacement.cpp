@@ -324,6 +324,7 @@ void WindowManager::SetExStyle(HWND hwnd, DWORD exStyle) {
   const DWORD old = w->exStyle;
   w->exStyle = exStyle;
   unsigned changes = kStyle;
+  if (!(old & WS_EX_LAYERED) && (exStyle & WS_EX_LAYERED)) w->layeredReady = false;
   if ((old & WS_EX_LAYERED) && !(exStyle & WS_EX_LAYERED)) {
     w->colorKeyed = false;
     w->alpha = 255;
@@ -343,6 +344,7 @@ void WindowManager::SetLayeredAttributes(HWND hwnd, COLORREF key, BYTE alpha, DW
   w->colorKeyed = (flags & LWA_COLORKEY) != 0;
   w->colorKey = key & 0xFFFFFF;
   w->alpha = (flags & LWA_ALPHA) ? alpha : 255;
+  w->layeredReady = true;
   // Back to WM_PAINT: a window with layered attributes is painted as usual.
   if (w->layeredAlpha) {
     w->layeredAlpha = false;
@@ -354,8 +356,9 @@ void WindowManager::SetLayeredAttributes(HWND hwnd, COLORREF key, BYTE alpha, DW
 void WindowManager::SetLayeredContent(HWND hwnd, const POINT* position, const SIZE* size) {
   Window* w = Find(hwnd);
   if (!w) return;
-  if (!w->layeredAlpha) {
+  if (!w->layeredAlpha || !w->layeredReady) {
     w->layeredAlpha = true;
+    w->layeredReady = true;
     w->invalid = false;
     Notify(hwnd, kStyle);
   }

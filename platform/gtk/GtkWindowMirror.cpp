@@ -181,7 +181,7 @@ void GtkWindowMirror::ApplyGeometry(const WindowView& view, bool force) {
 }
 
 void GtkWindowMirror::ApplyVisibility(const WindowView& view) {
-  const bool wanted = view.visible;
+  const bool wanted = view.visible && !view.awaitingLayeredContent;
   GtkWindow* window = this->window();
   if (!view.minimized) restoreSent_ = false;
   if (!wanted || (view.minimized && !presenter_.HasWindowManager())) {

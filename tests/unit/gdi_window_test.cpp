@@ -157,6 +157,43 @@ TEST_F(GdiWindowTest, ClipChildrenKeepsDrawingOffVisibleChildren) {
   Free(white);
 }
 
+// As on Windows, a layered window shows once it has content or layered
+// attributes: a visible one is not put on the screen before.
+TEST_F(GdiWindowTest, ALayeredWindowShowsOnceItHasContentOrAttributes) {
+  auto awaiting = [](HWND hwnd) {
+    platform::WindowView view;
+    return platform::GetWindowView(hwnd, &view) && view.awaitingLayeredContent;
+  };
+  HWND plain = Make(0, 20, 20);
+  HWND content = Make(WS_EX_LAYERED, 20, 20);
+  HWND keyed = Make(WS_EX_LAYERED, 20, 20);
+  HWND late = Make(0, 20, 20);
+  EXPECT_FALSE(awaiting(plain));
+  EXPECT_TRUE(awaiting(content));
+  EXPECT_TRUE(awaiting(keyed));
+
+  Source source = MakeSource(20, 20, [](int, int) { return 0xFF123456u; });
+  POINT to{50, 60}, from{0, 0};
+  SIZE size{20, 20};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(content, nullptr, &to, &size, source.dc, &from, 0, &blend, ULW_ALPHA));
+  EXPECT_FALSE(awaiting(content));
+  ASSERT_TRUE(SetLayeredWindowAttributes(keyed, RGB(0, 255, 0), 0, LWA_COLORKEY));
+  EXPECT_FALSE(awaiting(keyed));
+  // Made layered while shown: out of sight until it has content.
+  SetWindowLongW(late, GWL_EXSTYLE, WS_EX_LAYERED);
+  EXPECT_TRUE(awaiting(late));
+  ASSERT_TRUE(UpdateLayeredWindow(late, nullptr, &to, &size, source.dc, &from, 0, &blend, ULW_ALPHA));
+  EXPECT_FALSE(awaiting(late));
+  // Hidden and shown again, it keeps showing (with what it is given next).
+  ShowWindow(content, SW_HIDE);
+  ShowWindow(content, SW_SHOWNOACTIVATE);
+  EXPECT_FALSE(awaiting(content));
+
+  Free(source);
+  for (HWND hwnd : {plain, content, keyed, late}) DestroyWindow(hwnd);
+}
+
 TEST_F(GdiWindowTest, UpdateLayeredWindowHandsOverTheWholeContent) {
   HWND layered = Make(WS_EX_LAYERED, 20, 20);
   ASSERT_NE(layered, nullptr);

@@ -41,6 +41,8 @@ struct WindowView {
   bool minimized = false;
   bool maximized = false;
   bool layeredAlpha = false;  // content came from UpdateLayeredWindow
+  // A layered window not yet given content or attributes: it does not show.
+  bool awaitingLayeredContent = false;
   bool colorKeyed = false;
   COLORREF colorKey = 0;
   BYTE alpha = 255;  // constant opacity (SetLayeredWindowAttributes with LWA_ALPHA)
