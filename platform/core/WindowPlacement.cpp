@@ -356,7 +356,8 @@ void WindowManager::SetLayeredAttributes(HWND hwnd, COLORREF key, BYTE alpha, DW
 void WindowManager::SetLayeredContent(HWND hwnd, const POINT* position, const SIZE* size) {
   Window* w = Find(hwnd);
   if (!w) return;
-  if (!w->layeredAlpha || !w->layeredReady) {
+  // Content makes a layered window ready to show (layeredAlpha implies it).
+  if (!w->layeredAlpha) {
     w->layeredAlpha = true;
     w->layeredReady = true;
     w->invalid = false;
